@@ -16,6 +16,8 @@
 #include "common/ServerWorkDatabase.h"
 #include "common/Settings.h"
 #include "common/ui/RecipeWindows.h"
+#include "lexicon/LexNodeKey.h"
+#include "lexicon/ui/FrmLexikonEdit.h"
 #include "menus/ClMenu.h"
 #include "menus/MenuTreeNodeKey.h"
 #include "menus/ui/FrmMenuDetail.h"
@@ -36,6 +38,7 @@
 #include "ui_FrmKategorieManagementNeu.h"
 #include "ui_FrmKochbuchEigenschaften.h"
 #include "ui_FrmKochbuchManag.h"
+#include "ui_FrmLexikonEdit.h"
 #include "ui_FrmMenuDetail.h"
 #include "ui_FrmMenuManagement.h"
 #include "ui_FrmRecipeDel.h"
@@ -61,6 +64,7 @@ using categories::ui::FrmKategorieManagement;
 using categories::ui::FrmKategorieManagementNeu;
 using categories::ui::FrmKochbuchEigenschaften;
 using categories::ui::FrmKochbuchManag;
+using lexicon::ui::FrmLexikonEdit;
 using menus::ui::FrmMenuDetail;
 using menus::ui::FrmMenuManagement;
 using search::ui::FrmRecipeDel;
@@ -104,6 +108,10 @@ protected:
         menuManager.reset();
         planEditor.reset();
         menuEditor.reset();
+        if (FrmLexikonEdit *lexicon = FrmLexikonEdit::Instance(false)) {
+            lexicon->logic().Changed = false; // no question at the end
+            delete lexicon;
+        }
         if (shopping) {
             shopping->List().Void(); // no question at the end
             delete shopping.data();
@@ -274,8 +282,34 @@ TEST_F(WriteOutcomeOnServer, ACommandCutAfterTheServerCommittedIsToldAsNotKnownA
             },
             QStringLiteral("SELECT COUNT(*) FROM T_MENU_KOPF WHERE MenuID=50"), 1, 0,
             QStringLiteral("nicht gelöscht"), QStringLiteral("bereits gelöscht worden")},
+        {"save an entry in the lexicon's editor", "T_LEXIKON",
+            [](ScriptedAnswerer &user) {
+                FrmLexikonEdit *lexicon = FrmLexikonEdit::Instance(false);
+                if (!lexicon) {
+                    lexicon = lexicon::ui::ShowLexicon(false);
+                    QApplication::processEvents();
+                    ASSERT_TRUE(
+                        lexicon->LexActivateKey(lexicon::LexNodeKey::Entry(QStringLiteral("T0Q"),
+                                                    90001, QStringLiteral("Blanchieren")),
+                            false));
+                }
+                lexicon->ui->tbErklaerung->setPlainText(
+                    QStringLiteral("Kurz in kochendes Wasser, dann in Eiswasser geben."));
+                ASSERT_TRUE(lexicon->ui->cmdSave->isEnabled());
+                user.answer(vbOK);
+                lexicon->ui->cmdSave->click();
+            },
+            QStringLiteral("SELECT COUNT(*) FROM T_LEXIKON WHERE ID=90001 AND "
+                           "LexikonD<>'Kurz in kochendes Wasser geben.'"),
+            0, 1, QStringLiteral("nicht gespeichert")},
     };
     sql(QStringLiteral("INSERT INTO T_MENU_TREE (ID,Parent,Beschreibung) VALUES (1,0,'Feste')"));
+    sql(QStringLiteral("INSERT INTO T_INFO_TREE ([KEY],KEYTYPE,KEYDESC) VALUES "
+                       "('Q',0,'Garmethoden')"));
+    sql(QStringLiteral("INSERT INTO T_INFO_KEY (ID,KEYTYPE,[KEY],SprachCode,TREE) VALUES "
+                       "(90001,0,'Blanchieren',1,'Q')"));
+    sql(QStringLiteral("INSERT INTO T_LEXIKON (ID,Type,Language,LexikonD) VALUES "
+                       "(90001,0,1,'Kurz in kochendes Wasser geben.')"));
     sql(QStringLiteral("INSERT INTO T_MENU_KOPF (MenuID,MenuTitle,MenuTree,MenuHerkunft) VALUES "
                        "(50,'Ostermenü',1,0)"));
     sql(QStringLiteral("INSERT INTO T_SHOPPING_KOPF (ID,Owner,Bezeichnung) VALUES "
