@@ -120,10 +120,9 @@ ClMenu::~ClMenu() = default;
 
 QString ClMenu::LastErrorText() const
 {
+    // The number is LastError's; the text is shown to the user as it stands.
     if (m_lastError == 0)
         return QString();
-    if (m_lastError > 0)
-        return QStringLiteral("[%1] %2").arg(m_lastError).arg(m_lastErrorText);
     return m_lastErrorText;
 }
 

@@ -49,6 +49,7 @@
 #include <QItemSelectionModel>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTreeView>
 #include <map>
 
@@ -314,6 +315,7 @@ TEST_F(WriteOutcomeOnServer, ACommandCutAfterTheServerCommittedIsToldAsNotKnownA
                        "(50,'Ostermenü',1,0)"));
     sql(QStringLiteral("INSERT INTO T_SHOPPING_KOPF (ID,Owner,Bezeichnung) VALUES "
                        "(1,'','Wochenende')"));
+    const QRegularExpression errorNumber(QStringLiteral("\\[\\d+\\]"));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(onServer(c.probe), c.before);
@@ -326,6 +328,7 @@ TEST_F(WriteOutcomeOnServer, ACommandCutAfterTheServerCommittedIsToldAsNotKnownA
         EXPECT_TRUE(told.contains(QStringLiteral("nicht bekannt"))) << told.toStdString();
         EXPECT_FALSE(told.contains(c.doneText)) << told.toStdString();
         EXPECT_FALSE(ShowsInternals(told)) << told.toStdString();
+        EXPECT_FALSE(told.contains(errorNumber)) << told.toStdString(); // the log keeps it
         EXPECT_EQ(onServer(c.probe), c.after);
 
         // The server is back; the user tries again: told that the first one was stored, and
@@ -337,6 +340,7 @@ TEST_F(WriteOutcomeOnServer, ACommandCutAfterTheServerCommittedIsToldAsNotKnownA
         told = user.last().text;
         EXPECT_TRUE(told.contains(c.againText)) << told.toStdString();
         EXPECT_FALSE(told.contains(c.doneText)) << told.toStdString();
+        EXPECT_FALSE(told.contains(errorNumber)) << told.toStdString();
         EXPECT_EQ(onServer(c.probe), c.after);
         // A command refused before it wrote leaves the doubt to the next write: settled here,
         // so the next case starts clean.
@@ -408,6 +412,8 @@ TEST_F(WriteOutcomeOnServer, ASaveLeftInDoubtIsStoredOnceWhenTheServerIsBack)
             EXPECT_TRUE(q.text.contains(QStringLiteral("nicht bekannt"))) << q.text.toStdString();
             EXPECT_FALSE(q.text.contains(c.notDone)) << q.text.toStdString();
             EXPECT_FALSE(ShowsInternals(q.text)) << q.text.toStdString();
+            EXPECT_FALSE(q.text.contains(QRegularExpression(QStringLiteral("\\[\\d+\\]"))))
+                << q.text.toStdString();
         }
         EXPECT_EQ(rows(), 1);
 
