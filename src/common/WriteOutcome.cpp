@@ -3,6 +3,8 @@
 #include "common/ErrorHandler.h"
 #include "platform/dao/Database.h"
 
+#include <QRegularExpression>
+
 WriteOutcome::WriteOutcome(dao::Database &db)
     : WriteOutcome(&db)
 {
@@ -48,11 +50,20 @@ QString WriteOutcome::text(
 QString WriteOutcome::text(
     const QString &caught, const QString &notDone, const QString &notKnown) const
 {
-    // A caught text may hold the database's own words: they go to the log instead.
     QString reason = caught.trimmed();
+    // A record's "[3146] text": the number is for the error log, not for the user.
+    static const QRegularExpression errorNumber(QStringLiteral("^\\[(-?\\d+)\\]\\s*"));
+    qint32 number = 0;
+    if (const QRegularExpressionMatch m = errorNumber.match(reason); m.hasMatch()) {
+        number = m.captured(1).toInt();
+        reason = reason.mid(m.capturedLength());
+    }
+    // A caught text may hold the database's own words: they go to the log instead.
     if (ShowsInternals(reason)) {
-        WriteErrorLog(ErrorInfo {0, reason, QStringLiteral("WriteOutcome")});
+        WriteErrorLog(ErrorInfo {number, reason, QStringLiteral("WriteOutcome")});
         reason = QStringLiteral("Die Einzelheiten stehen im Fehlerprotokoll: ") + ErrorLogPath();
+    } else if (number != 0) {
+        WriteErrorLog(ErrorInfo {number, reason, QStringLiteral("WriteOutcome")});
     }
     QString headline = this->notKnown() ? notKnown : notDone;
     // Refused because it learnt how an earlier write in doubt went: the reason tells both.

@@ -2,6 +2,7 @@
 // level, and the rebuild after an area was deleted elsewhere.
 #include "common/ProgramGlobals.h"
 #include "common/ResText.h"
+#include "common/WriteOutcome.h"
 #include "database/ClFingerprint.h"
 #include "lexicon/LexEntryEditing.h"
 #include "lexicon/LexNodeKey.h"
@@ -65,12 +66,16 @@ bool LexiconController::SaveEntry(LexEntryForm form)
     form.textLanguageKey = TextLanguageKey;
     ClFingerprint fingerprint;
     fingerprint.SetFPBin(ShownFP1, ShownFP2);
+    // A COMMIT whose answer was lost may have stored the entry: never told as not saved then.
+    const WriteOutcome outcome(d);
     const LexSaveResult result = SaveLexEntry(d, form, fingerprint);
     m_saving = false;
     if (!result.saved) {
-        MsgBox(QStringLiteral("Der Eintrag wurde nicht gespeichert; die Änderungen sind noch im "
-                              "Fenster.\n\n")
-                + result.error,
+        MsgBox(outcome.text(result.error,
+                   QStringLiteral("Der Eintrag wurde nicht gespeichert; die Änderungen sind noch "
+                                  "im Fenster."),
+                   QStringLiteral("Ob der Eintrag gespeichert wurde, ist nicht bekannt; die "
+                                  "Änderungen sind noch im Fenster.")),
             vbExclamation);
         return false;
     }

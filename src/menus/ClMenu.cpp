@@ -21,6 +21,7 @@
 #include <QLocale>
 #include <QSet>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -119,10 +120,9 @@ ClMenu::~ClMenu() = default;
 
 QString ClMenu::LastErrorText() const
 {
+    // The number is LastError's; the text is shown to the user as it stands.
     if (m_lastError == 0)
         return QString();
-    if (m_lastError > 0)
-        return QStringLiteral("[%1] %2").arg(m_lastError).arg(m_lastErrorText);
     return m_lastErrorText;
 }
 
@@ -156,6 +156,7 @@ dao::Database &ClMenu::DB() const
 void ClMenu::Void()
 {
     m_id = 0;
+    m_saveInDoubt = SaveInDoubt {};
     m_storedPlanRows.clear();
     m_courses.clear();
     m_courseCount = -1;
@@ -1006,16 +1007,78 @@ void ClMenu::writeRows()
         RecomputeWPExclude(db, lockRecipes);
 }
 
+// Before saving again after a save that lost its answer with the server: asks the server how
+// that save went. Stored: the record takes the id that save gave it, so this save changes the
+// stored rows instead of storing them a second time. Not stored: this save stores them. False,
+// with the reason, while the server cannot be reached or cannot tell.
+bool ClMenu::settleSaveInDoubt()
+{
+    if (m_saveInDoubt.commit == 0)
+        return true;
+    dao::CommitOutcome outcome = dao::CommitOutcome::Unknown;
+    try {
+        dao::Database &db = DB();
+        if (m_saveInDoubt.database != &db || m_saveInDoubt.idBefore != m_id) {
+            m_saveInDoubt = SaveInDoubt {}; // another record or database by now
+            return true;
+        }
+        outcome = db.SettleCommit(m_saveInDoubt.commit);
+    } catch (const dao::Error &e) {
+        setError(e.number() == 0 ? 1 : e.number(), e.description());
+        return false;
+    }
+    const SaveInDoubt settled = std::exchange(m_saveInDoubt, SaveInDoubt {});
+    if (outcome == dao::CommitOutcome::NotStored)
+        return true;
+    if (outcome == dao::CommitOutcome::Unknown) {
+        setError(1,
+            IsWP() ? QStringLiteral("Ob der Wochenplan beim Speichern, bei dem die Verbindung "
+                                    "zum Datenbank-Server abgebrochen war, gespeichert wurde, ist "
+                                    "nicht bekannt; der Server kann es nicht mehr sagen. Bitte "
+                                    "prüfen Sie im Menü-Management, ob er schon gespeichert "
+                                    "ist, bevor Sie wieder speichern.")
+                   : QStringLiteral("Ob das Menü beim Speichern, bei dem die Verbindung zum "
+                                    "Datenbank-Server abgebrochen war, gespeichert wurde, ist "
+                                    "nicht bekannt; der Server kann es nicht mehr sagen. Bitte "
+                                    "prüfen Sie im Menü-Management, ob es schon gespeichert "
+                                    "ist, bevor Sie wieder speichern."));
+        return false;
+    }
+    // Stored: what that save wrote is written once more, as a change of the stored rows.
+    m_id = settled.id;
+    m_storedPlanRows = settled.storedPlanRows;
+    m_storedApproved = settled.storedApproved;
+    m_changed = true;
+    return true;
+}
+
 bool ClMenu::Save(bool force)
 {
     if (m_readOnly)
         return true;
+    LastErrorClear();
+    if (!settleSaveInDoubt())
+        return false;
     const qint32 oldId = m_id;
     const bool oldChanged = m_changed;
     const QString oldTitle = m_title;
     const qint32 oldOrigin = m_originId;
+    dao::Database *database = nullptr;
+    quint64 doubtBefore = 0;
+    QString storedRows;
+    // The COMMIT of this save lost its answer: the id it chose is kept for the next save.
+    const auto keepInDoubt = [&] {
+        const quint64 doubt = database ? database->DoubtfulCommit() : 0;
+        if (doubt == 0 || doubt == doubtBefore)
+            return false;
+        m_saveInDoubt
+            = SaveInDoubt {doubt, database, oldId, m_id, storedRows, IsWP() && m_approved != 0};
+        return true;
+    };
     try {
         dao::Database &db = DB();
+        database = &db;
+        doubtBefore = db.DoubtfulCommit();
         dao::Transaction t(db);
         if (m_id == 0) {
             db.LockTableForWriting(QStringLiteral("T_MENU_KOPF"));
@@ -1031,17 +1094,27 @@ bool ClMenu::Save(bool force)
         if (plan && !m_storedPlanRows.isEmpty() && storedPlanRows(db, m_id) != m_storedPlanRows)
             throw dao::MakeError(dao::errDataChanged);
         writeRows();
-        const QString stored = IsWP() ? storedPlanRows(db, m_id) : QString();
+        storedRows = IsWP() ? storedPlanRows(db, m_id) : QString();
         t.Commit();
-        m_storedPlanRows = stored;
+        m_storedPlanRows = storedRows;
     } catch (const dao::Error &e) {
+        const bool inDoubt = keepInDoubt();
         m_id = oldId;
         m_changed = oldChanged || m_changed;
         m_title = oldTitle;
         m_originId = oldOrigin;
-        setError(e.number(), e.description());
+        if (inDoubt)
+            setError(e.number() == 0 ? 1 : e.number(),
+                QStringLiteral("Die Verbindung zum Datenbank-Server ist beim Speichern "
+                               "abgebrochen, und der Server ist seither nicht erreichbar. "
+                               "Speichern Sie wieder, sobald der Server erreichbar ist: "
+                               "Tellaron fragt ihn dann, und %1 wird nur einmal gespeichert.")
+                    .arg(IsWP() ? QStringLiteral("der Wochenplan") : QStringLiteral("das Menü")));
+        else
+            setError(e.number(), e.description());
         return false;
     } catch (const std::exception &e) {
+        keepInDoubt();
         m_id = oldId;
         m_title = oldTitle;
         m_originId = oldOrigin;
@@ -1064,6 +1137,7 @@ void ClMenu::Clone()
     GuestCount();
     m_guestsChanged = true;
     m_id = 0;
+    m_saveInDoubt = SaveInDoubt {}; // the copy is a record of its own
     m_storedApproved = false;
     markChanged();
 }
@@ -1105,9 +1179,13 @@ bool ClMenu::Delete()
 
 bool ClMenu::CheckDateTitle()
 {
+    // The row a save in doubt may have stored is this menu's own.
+    const qint32 ownInDoubt = m_saveInDoubt.commit != 0 ? m_saveInDoubt.id : m_id;
     auto rs = DB().OpenRecordset(
-        QStringLiteral("SELECT MenuID FROM T_MENU_KOPF WHERE MenuID<>%1 AND MenuTitle=%2 AND %3")
+        QStringLiteral("SELECT MenuID FROM T_MENU_KOPF WHERE MenuID<>%1 AND MenuID<>%2 AND "
+                       "MenuTitle=%3 AND %4")
             .arg(m_id)
+            .arg(ownInDoubt)
             .arg(dao::SqlQuote(m_title), onDay(QStringLiteral("MenuDatum"), MenuDate().date())),
         dao::dbOpenForwardOnly, dao::dbReadOnly);
     return rs->EOF();

@@ -167,6 +167,9 @@ public:
     // Writes header, courses, guests and the time lock in one transaction. False, with
     // LastError, when that failed: nothing is written and the record keeps its edits.
     bool Save(bool force = false);
+    // Whether a save lost its answer with the server and has not been settled: the window says
+    // "not known" then, never "not saved".
+    bool SaveNotKnown() const { return m_saveInDoubt.commit != 0; }
     void Clone();
     bool Delete();
     // True when no other menu has the same title on the same day.
@@ -216,6 +219,7 @@ private:
     bool guestInRange(qint32 g);
     void markChanged() { m_changed = true; }
     void writeRows();
+    bool settleSaveInDoubt();
 
     dao::Database *m_db = nullptr;
     qint32 m_id = 0;
@@ -249,6 +253,17 @@ private:
     // A plan's stored header and course rows as this record last read or wrote them; Save
     // refuses (3197) when they now differ, so a change made elsewhere is never overwritten.
     QString m_storedPlanRows;
+    // A save whose COMMIT lost its answer: the id it gave the record and what it stored, kept
+    // until the next save asks the server how it went (so it is never stored twice).
+    struct SaveInDoubt {
+        quint64 commit = 0; // the database's number for that COMMIT; 0: none
+        const dao::Database *database = nullptr;
+        qint32 idBefore = 0; // the id the save started from (0: a new record)
+        qint32 id = 0;
+        QString storedPlanRows;
+        bool storedApproved = false;
+    };
+    SaveInDoubt m_saveInDoubt;
     QString m_lastErrorText;
     qint32 m_lastError = 0;
 };

@@ -11,6 +11,7 @@
 #include "common/ResText.h"
 #include "common/RichText.h"
 #include "common/Status.h"
+#include "common/WriteOutcome.h"
 #include "common/ui/FillSinkWidgets.h"
 #include "common/ui/ImageList.h"
 #include "common/ui/RichTextHelpers.h"
@@ -637,6 +638,18 @@ bool FrmMenuDetail::save()
     if (!checkTextSizes())
         return false;
     const WaitCursor wait(true);
+    // A COMMIT whose answer was lost may have stored the menu: never told as not saved then.
+    const bool earlierInDoubt = m_menu->SaveNotKnown();
+    const WriteOutcome outcome(m_menu->DB());
+    const auto tellNotKnown = [&](const QString &reason) {
+        const QString notKnown
+            = QStringLiteral("Ob das Menü gespeichert wurde, ist nicht bekannt.");
+        MsgBox(outcome.text(reason,
+                   m_menu->SaveNotKnown() ? notKnown
+                                          : QStringLiteral("Das Menü wurde nicht gespeichert."),
+                   notKnown),
+            vbExclamation | vbOKOnly);
+    };
     try {
         if (!m_menu->CheckDateTitle()) {
             MsgBox(LoadResText(4041), vbInformation | vbOKOnly);
@@ -645,7 +658,12 @@ bool FrmMenuDetail::save()
             return false;
         }
     } catch (const std::exception &e) {
-        reportError(e, QStringLiteral("CheckDateTitle"));
+        if (earlierInDoubt) {
+            WriteErrorLog(ErrorInfoOf(e, QStringLiteral("FrmMenuDetail.CheckDateTitle")));
+            tellNotKnown(UserErrorText(e));
+        } else {
+            reportError(e, QStringLiteral("CheckDateTitle"));
+        }
         setSaveEnabled(true);
         return false;
     }
@@ -654,10 +672,16 @@ bool FrmMenuDetail::save()
     bool saved = false;
     try {
         saved = m_menu->Save(false);
-        if (!saved)
-            HandleError(ErrorInfo {m_menu->LastError(), m_menu->LastErrorText(),
-                            QStringLiteral("FrmMenuDetail.Save")},
-                false);
+        if (!saved) {
+            const ErrorInfo error {
+                m_menu->LastError(), m_menu->LastErrorText(), QStringLiteral("FrmMenuDetail.Save")};
+            if (earlierInDoubt || m_menu->SaveNotKnown() || outcome.notKnown()) {
+                WriteErrorLog(error);
+                tellNotKnown(error.description);
+            } else {
+                HandleError(error, false);
+            }
+        }
     } catch (const std::exception &e) {
         reportError(e, QStringLiteral("Save"));
     }

@@ -7,6 +7,7 @@
 #include "common/Settings.h"
 #include "common/Status.h"
 #include "common/UserRights.h"
+#include "common/WriteOutcome.h"
 #include "common/ui/FillSinkWidgets.h"
 #include "common/ui/ImageList.h"
 #include "common/ui/RecipeWindows.h"
@@ -624,8 +625,22 @@ void FrmMenuManagement::cmdDel_Click(int index)
         reportError(e, QStringLiteral("cmdDel_Click"));
         return;
     }
+    // A COMMIT whose answer was lost may have deleted it: never told as not deleted then.
+    const WriteOutcome outcome(db());
     if (!record.Delete()) {
-        MsgBox(record.LastErrorText(), vbCritical | vbOKOnly);
+        // The error number goes to the log, not to the user.
+        WriteErrorLog(ErrorInfo {record.LastError(), record.LastErrorText(),
+            QStringLiteral("FrmMenuManagement.cmdDel_Click")});
+        const bool plan = index != 0;
+        MsgBox(outcome.text(record.LastErrorText(),
+                   (plan ? QStringLiteral("Der Wochenplan \"%1\" wurde nicht gelöscht.")
+                         : QStringLiteral("Das Menü \"%1\" wurde nicht gelöscht."))
+                       .arg(caption),
+                   (plan ? QStringLiteral("Ob der Wochenplan \"%1\" gelöscht wurde, ist nicht "
+                                          "bekannt.")
+                         : QStringLiteral("Ob das Menü \"%1\" gelöscht wurde, ist nicht bekannt."))
+                       .arg(caption)),
+            vbCritical | vbOKOnly);
         return;
     }
     const QString parent = m_tree->parentKey(key);

@@ -1210,9 +1210,13 @@ bool FrmWPEdit::savePlan()
                 + QStringLiteral("\r\n\r\nDer Wochenplan wurde inzwischen in einem anderen "
                                  "Fenster oder Programm geändert. Schliessen Sie dieses Fenster "
                                  "und öffnen Sie den Wochenplan neu.");
-        else
-            text = outcome.text(m_plan->LastErrorText(), notDone,
-                QStringLiteral("Ob der Wochenplan gespeichert wurde, ist nicht bekannt."));
+        else {
+            const QString notKnown
+                = QStringLiteral("Ob der Wochenplan gespeichert wurde, ist nicht bekannt.");
+            // Refused while an earlier save is still in doubt: that one may have stored it.
+            text = outcome.text(
+                m_plan->LastErrorText(), m_plan->SaveNotKnown() ? notKnown : notDone, notKnown);
+        }
         text += QStringLiteral("\r\n\r\nAlle Eingaben bleiben im Fenster erhalten.");
         MsgBox(text, vbExclamation);
     } else {

@@ -16,7 +16,11 @@
 #include "common/ServerWorkDatabase.h"
 #include "common/Settings.h"
 #include "common/ui/RecipeWindows.h"
+#include "lexicon/LexNodeKey.h"
+#include "lexicon/ui/FrmLexikonEdit.h"
+#include "menus/ClMenu.h"
 #include "menus/MenuTreeNodeKey.h"
+#include "menus/ui/FrmMenuDetail.h"
 #include "menus/ui/FrmMenuManagement.h"
 #include "search/SearchTestDb.h"
 #include "search/ui/FrmRecipeDel.h"
@@ -34,6 +38,8 @@
 #include "ui_FrmKategorieManagementNeu.h"
 #include "ui_FrmKochbuchEigenschaften.h"
 #include "ui_FrmKochbuchManag.h"
+#include "ui_FrmLexikonEdit.h"
+#include "ui_FrmMenuDetail.h"
 #include "ui_FrmMenuManagement.h"
 #include "ui_FrmRecipeDel.h"
 #include "ui_FrmSearchandDisplay.h"
@@ -43,6 +49,7 @@
 #include <QItemSelectionModel>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTreeView>
 #include <map>
 
@@ -58,6 +65,8 @@ using categories::ui::FrmKategorieManagement;
 using categories::ui::FrmKategorieManagementNeu;
 using categories::ui::FrmKochbuchEigenschaften;
 using categories::ui::FrmKochbuchManag;
+using lexicon::ui::FrmLexikonEdit;
+using menus::ui::FrmMenuDetail;
 using menus::ui::FrmMenuManagement;
 using search::ui::FrmRecipeDel;
 using search::ui::FrmSearchandDisplay;
@@ -99,6 +108,11 @@ protected:
         cookbooks.reset();
         menuManager.reset();
         planEditor.reset();
+        menuEditor.reset();
+        if (FrmLexikonEdit *lexicon = FrmLexikonEdit::Instance(false)) {
+            lexicon->logic().Changed = false; // no question at the end
+            delete lexicon;
+        }
         if (shopping) {
             shopping->List().Void(); // no question at the end
             delete shopping.data();
@@ -167,6 +181,7 @@ protected:
     std::unique_ptr<FrmKochbuchManag> cookbooks;
     std::unique_ptr<FrmMenuManagement> menuManager;
     std::unique_ptr<FrmWPEdit> planEditor;
+    std::unique_ptr<FrmMenuDetail> menuEditor;
     QPointer<FrmEinkaufsliste> shopping;
     RecipeWindowFactories factories;
     search::ui::ResultActionHooks actionHooks;
@@ -268,29 +283,39 @@ TEST_F(WriteOutcomeOnServer, ACommandCutAfterTheServerCommittedIsToldAsNotKnownA
             },
             QStringLiteral("SELECT COUNT(*) FROM T_MENU_KOPF WHERE MenuID=50"), 1, 0,
             QStringLiteral("nicht gelöscht"), QStringLiteral("bereits gelöscht worden")},
-        {"save a new weekly plan in its editor", "T_MENU_KOPF",
-            [this](ScriptedAnswerer &user) {
-                if (!planEditor) {
-                    planEditor = std::make_unique<FrmWPEdit>();
-                    planEditor->setAttribute(Qt::WA_DeleteOnClose, false);
-                    planEditor->SetNewMenu(QDate(2026, 3, 2), 5);
-                    planEditor->resize(1400, 900);
-                    planEditor->show();
+        {"save an entry in the lexicon's editor", "T_LEXIKON",
+            [](ScriptedAnswerer &user) {
+                FrmLexikonEdit *lexicon = FrmLexikonEdit::Instance(false);
+                if (!lexicon) {
+                    lexicon = lexicon::ui::ShowLexicon(false);
                     QApplication::processEvents();
+                    ASSERT_TRUE(
+                        lexicon->LexActivateKey(lexicon::LexNodeKey::Entry(QStringLiteral("T0Q"),
+                                                    90001, QStringLiteral("Blanchieren")),
+                            false));
                 }
-                auto *save = planEditor->findChild<QPushButton *>(QStringLiteral("cmdSave"));
-                ASSERT_TRUE(save->isEnabled());
+                lexicon->ui->tbErklaerung->setPlainText(
+                    QStringLiteral("Kurz in kochendes Wasser, dann in Eiswasser geben."));
+                ASSERT_TRUE(lexicon->ui->cmdSave->isEnabled());
                 user.answer(vbOK);
-                save->click();
+                lexicon->ui->cmdSave->click();
             },
-            QStringLiteral("SELECT COUNT(*) FROM T_MENU_KOPF WHERE MenuTree=-3"), 0, 1,
-            QStringLiteral("konnte nicht gespeichert werden")},
+            QStringLiteral("SELECT COUNT(*) FROM T_LEXIKON WHERE ID=90001 AND "
+                           "LexikonD<>'Kurz in kochendes Wasser geben.'"),
+            0, 1, QStringLiteral("nicht gespeichert")},
     };
     sql(QStringLiteral("INSERT INTO T_MENU_TREE (ID,Parent,Beschreibung) VALUES (1,0,'Feste')"));
+    sql(QStringLiteral("INSERT INTO T_INFO_TREE ([KEY],KEYTYPE,KEYDESC) VALUES "
+                       "('Q',0,'Garmethoden')"));
+    sql(QStringLiteral("INSERT INTO T_INFO_KEY (ID,KEYTYPE,[KEY],SprachCode,TREE) VALUES "
+                       "(90001,0,'Blanchieren',1,'Q')"));
+    sql(QStringLiteral("INSERT INTO T_LEXIKON (ID,Type,Language,LexikonD) VALUES "
+                       "(90001,0,1,'Kurz in kochendes Wasser geben.')"));
     sql(QStringLiteral("INSERT INTO T_MENU_KOPF (MenuID,MenuTitle,MenuTree,MenuHerkunft) VALUES "
                        "(50,'Ostermenü',1,0)"));
     sql(QStringLiteral("INSERT INTO T_SHOPPING_KOPF (ID,Owner,Bezeichnung) VALUES "
                        "(1,'','Wochenende')"));
+    const QRegularExpression errorNumber(QStringLiteral("\\[\\d+\\]"));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(onServer(c.probe), c.before);
@@ -303,6 +328,7 @@ TEST_F(WriteOutcomeOnServer, ACommandCutAfterTheServerCommittedIsToldAsNotKnownA
         EXPECT_TRUE(told.contains(QStringLiteral("nicht bekannt"))) << told.toStdString();
         EXPECT_FALSE(told.contains(c.doneText)) << told.toStdString();
         EXPECT_FALSE(ShowsInternals(told)) << told.toStdString();
+        EXPECT_FALSE(told.contains(errorNumber)) << told.toStdString(); // the log keeps it
         EXPECT_EQ(onServer(c.probe), c.after);
 
         // The server is back; the user tries again: told that the first one was stored, and
@@ -314,11 +340,90 @@ TEST_F(WriteOutcomeOnServer, ACommandCutAfterTheServerCommittedIsToldAsNotKnownA
         told = user.last().text;
         EXPECT_TRUE(told.contains(c.againText)) << told.toStdString();
         EXPECT_FALSE(told.contains(c.doneText)) << told.toStdString();
+        EXPECT_FALSE(told.contains(errorNumber)) << told.toStdString();
         EXPECT_EQ(onServer(c.probe), c.after);
         // A command refused before it wrote leaves the doubt to the next write: settled here,
         // so the next case starts clean.
         if (db->CommitInDoubt() && c.againText != QStringLiteral("gespeichert worden"))
             db->SettleCommit(db->DoubtfulCommit());
+        EXPECT_FALSE(db->CommitInDoubt());
+    }
+}
+
+// A new weekly plan or menu whose save was left in doubt: saved again while the server is still
+// away, the editor says the outcome is not known and stores nothing; once the server is back,
+// the next save learns that the first one was stored and changes that plan or menu, so it is
+// stored once, under the number the editor holds.
+TEST_F(WriteOutcomeOnServer, ASaveLeftInDoubtIsStoredOnceWhenTheServerIsBack)
+{
+    const struct {
+        const char *name;
+        std::function<QPushButton *()> open; // the editor with its new record; its save button
+        std::function<qint32()> id; // the record's number as the editor holds it
+        QString where; // its rows on the server
+        QString notDone; // the editor's "not saved"
+    } cases[] = {
+        {"a new weekly plan in its editor",
+            [this] {
+                planEditor = std::make_unique<FrmWPEdit>();
+                planEditor->setAttribute(Qt::WA_DeleteOnClose, false);
+                planEditor->SetNewMenu(QDate(2026, 3, 2), 5);
+                planEditor->resize(1400, 900);
+                planEditor->show();
+                QApplication::processEvents();
+                return planEditor->findChild<QPushButton *>(QStringLiteral("cmdSave"));
+            },
+            [this] { return planEditor->AktWP()->id(); },
+            QStringLiteral(" FROM T_MENU_KOPF WHERE MenuTree=-3"),
+            QStringLiteral("konnte nicht gespeichert werden")},
+        {"a new menu in the menu editor",
+            [this] {
+                menuEditor = std::make_unique<FrmMenuDetail>();
+                menuEditor->setAttribute(Qt::WA_DeleteOnClose, false);
+                menuEditor->SetMenu(0);
+                menuEditor->SetTree(1);
+                menuEditor->resize(700, 560);
+                menuEditor->show();
+                menuEditor->ui->tbMenuTitel->setText(QStringLiteral("Sonntagsessen"));
+                emit menuEditor->ui->tbMenuTitel->editingFinished();
+                return menuEditor->ui->cmdSpeichern;
+            },
+            [this] { return menuEditor->Menu().id(); },
+            QStringLiteral(" FROM T_MENU_KOPF WHERE MenuTitle='Sonntagsessen'"),
+            QStringLiteral("nicht gespeichert")},
+    };
+    sql(QStringLiteral("INSERT INTO T_MENU_TREE (ID,Parent,Beschreibung) VALUES (1,0,'Feste')"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto rows = [&] { return onServer(QStringLiteral("SELECT COUNT(*)") + c.where); };
+        ScriptedAnswerer user;
+        QPushButton *save = c.open();
+        ASSERT_TRUE(save->isEnabled());
+        server->proxy().cutNextCommit(ServerProxy::Cut::AfterCommit, true, "T_MENU_KOPF");
+        user.answer(vbOK);
+        save->click();
+        EXPECT_TRUE(server->proxy().cutDone());
+        EXPECT_EQ(rows(), 1);
+        // Still away: not known yet, and nothing is stored meanwhile.
+        user.answer(vbOK);
+        save->click();
+        ASSERT_EQ(user.asked().size(), 2);
+        for (const interaction::Question &q : user.asked()) {
+            EXPECT_TRUE(q.text.contains(QStringLiteral("nicht bekannt"))) << q.text.toStdString();
+            EXPECT_FALSE(q.text.contains(c.notDone)) << q.text.toStdString();
+            EXPECT_FALSE(ShowsInternals(q.text)) << q.text.toStdString();
+            EXPECT_FALSE(q.text.contains(QRegularExpression(QStringLiteral("\\[\\d+\\]"))))
+                << q.text.toStdString();
+        }
+        EXPECT_EQ(rows(), 1);
+
+        // Back: the next save goes ahead without a word, and the one after stores nothing new.
+        server->proxy().setAway(false);
+        save->click();
+        save->click();
+        EXPECT_EQ(user.asked().size(), 2) << user.last().text.toStdString();
+        EXPECT_EQ(rows(), 1);
+        EXPECT_EQ(c.id(), onServer(QStringLiteral("SELECT MAX(MenuID)") + c.where));
         EXPECT_FALSE(db->CommitInDoubt());
     }
 }
