@@ -62,16 +62,27 @@ TEST(FrmDBInitExportImport, ExportTellsSizeOrFailureAndImportReadsItBack)
     EXPECT_EQ(rs->Fields(0).Value().toString(), QStringLiteral("Portionen"));
 }
 
-// A new database on a server: the window is up as soon as the user said yes, before the tables
-// are made (which takes a while there), and the base data are read in the same window.
-TEST(FrmDBInitExportImport, NewDatabaseWindowIsUpBeforeTheTablesAreMade)
+namespace {
+
+// New databases are made from the program's INIT files, through a temporary folder in dir,
+// behind this window.
+void makeNewDatabasesBehindTheWindow(const QTemporaryDir &dir)
 {
-    QTemporaryDir dir;
     appContext() = AppContext {};
     appContext().TempFolder = dir.filePath(QStringLiteral("tmp")) + QDir::separator();
     QDir().mkpath(appContext().TempFolder);
     exchange::registerZipArchive();
     RegisterBaseDataImportWindow();
+}
+
+} // namespace
+
+// A new database on a server: the window is up as soon as the user said yes, before the tables
+// are made (which takes a while there), and the base data are read in the same window.
+TEST(FrmDBInitExportImport, NewDatabaseWindowIsUpBeforeTheTablesAreMade)
+{
+    QTemporaryDir dir;
+    makeNewDatabasesBehindTheWindow(dir);
     const QString target = dir.filePath(QStringLiteral("Server.db"));
     QStringList shown; // what the window said at each opening of the data source
     database::SetOdbcOpener([&](const QString &, const QString &) {
@@ -103,11 +114,7 @@ TEST(FrmDBInitExportImport, NewDatabaseWindowIsUpBeforeTheTablesAreMade)
 TEST(FrmDBInitExportImport, TheDescriptionIsAskedOverLoadedDataWithoutARowCount)
 {
     QTemporaryDir dir;
-    appContext() = AppContext {};
-    appContext().TempFolder = dir.filePath(QStringLiteral("tmp")) + QDir::separator();
-    QDir().mkpath(appContext().TempFolder);
-    exchange::registerZipArchive();
-    RegisterBaseDataImportWindow();
+    makeNewDatabasesBehindTheWindow(dir);
     QStringList shown; // the window's lines while the description is asked
     ScriptedAnswerer user;
     user.whenAsked = [&shown](const interaction::Question &q) {
