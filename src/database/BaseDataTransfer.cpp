@@ -336,7 +336,7 @@ bool ImportInitData(dao::Database &db, const QString &fileName, Progress *progre
     }
     transaction.Commit();
     if (progress)
-        progress->setPercent(100);
+        progress->finish(QStringLiteral("Die Basis-Daten sind geladen."));
 
     if (options.askDescription) {
         const QString description = interaction::InputBox(

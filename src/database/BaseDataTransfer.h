@@ -23,6 +23,9 @@ public:
     virtual void setInfo(const QString &text) = 0; // what is being done
     virtual void startTimer() = 0;
     virtual void stopTimer() = 0;
+    // Every row is in: the bar full, the line tells text and no row count is left below it (a
+    // bare count read as a stray number while the description was asked).
+    virtual void finish(const QString &text) = 0;
 };
 
 // Writes the tables of the area mask as a whole file. flagBLS, fpStart and fpEnd are the food

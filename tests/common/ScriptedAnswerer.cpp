@@ -119,6 +119,8 @@ MsgBoxResult ScriptedAnswerer::msgBox(const Question &q)
 
 std::optional<QString> ScriptedAnswerer::inputBox(const Question &q)
 {
+    if (whenAsked)
+        whenAsked(q);
     const auto v = next(q);
     if (!v || !v->isValid())
         return std::nullopt;

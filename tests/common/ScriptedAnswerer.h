@@ -30,7 +30,8 @@ public:
     ScriptedAnswerer &cancel();
 
     const QList<interaction::Question> &asked() const { return m_asked; }
-    // Runs as each message box is asked, before it is answered (to note what holds then).
+    // Runs as each message box, input box or file dialog is asked, before it is answered (to
+    // note what holds then).
     std::function<void(const interaction::Question &)> whenAsked;
     const interaction::Question &last() const;
     int pending() const { return int(m_script.size()); }

@@ -275,13 +275,42 @@ void SetScreenFittingMinimumSize(QWidget *window, QSize wanted)
     setMinimumSizeWithin(window, wanted, screenRoom(window));
 }
 
+namespace {
+
+// Makes the top-level window around an inner window's frame up to missing pixels taller, as
+// far as its screen has room, moving it up where it would reach past the screen's foot. A
+// maximized, full-screen or minimized window keeps its size.
+void growTallerAroundFrame(QWidget *frame, int missing)
+{
+    QWidget *outer = frame->window();
+    const QScreen *screen = outer->screen();
+    if (!screen || missing <= 0 || outer->isMaximized() || outer->isFullScreen()
+        || outer->isMinimized())
+        return;
+    const QRect room = screen->availableGeometry();
+    const QRect place = outer->frameGeometry();
+    const int grow = std::min(missing, room.height() - place.height());
+    if (grow <= 0)
+        return;
+    if (const int overhang = place.bottom() + grow - room.bottom(); overhang > 0)
+        outer->move(outer->x(), outer->y() - overhang);
+    outer->resize(outer->width(), outer->height() + grow);
+    // The frame takes the new room now, not when the layouts next run.
+    if (outer->layout())
+        outer->layout()->activate();
+}
+
+} // namespace
+
 void GrowToFit(QWidget *window, const QScrollArea *area, Qt::Orientation direction)
 {
     auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget());
     QWidget *frame = sub ? static_cast<QWidget *>(sub) : window;
-    if (!area || !area->widget() || frame->isMaximized() || frame->isMinimized())
-        return;
     const bool across = direction == Qt::Horizontal;
+    // A maximized inner window follows its frame, which may still grow taller.
+    if (!area || !area->widget() || frame->isMinimized()
+        || (frame->isMaximized() && (!sub || across)))
+        return;
     const auto length = [across](QSize s) { return across ? s.width() : s.height(); };
     int lacking = length(area->widget()->sizeHint()) - length(area->viewport()->size());
     // The area is laid out in the scrolled content: a window smaller than that lacks the
@@ -293,6 +322,13 @@ void GrowToFit(QWidget *window, const QScrollArea *area, Qt::Orientation directi
     if (lacking <= 0)
         return;
     if (sub && sub->mdiArea()) {
+        // A main window too low for it (placed at most of a small screen) grows first: the
+        // window scrolls only where the screen itself is too low. Across it keeps its width.
+        const int spare = length(sub->mdiArea()->viewport()->size()) - length(sub->size());
+        if (!across && spare < lacking)
+            growTallerAroundFrame(sub->mdiArea(), lacking - std::max(0, spare));
+        if (sub->isMaximized())
+            return;
         const QSize room = sub->mdiArea()->viewport()->size();
         const int grow = std::min(lacking, length(room) - length(sub->size()));
         if (grow <= 0)

@@ -41,7 +41,9 @@ void SetScreenFittingMinimumSize(QWidget *window, QSize wanted);
 // Widens (Qt::Horizontal) or heightens the window (its frame inside the main window, or the
 // top-level window) by what the scroll area lacks to show its content's natural size, as far
 // as the frame or screen has room; an inner window that would reach past the frame's edge moves
-// back. A maximized or minimized window keeps its size.
+// back. Where the frame is too low, the main window around it grows taller first, as far as its
+// screen has room (for a maximized inner window too). A minimized window keeps its size, a
+// maximized one its width.
 void GrowToFit(QWidget *window, const QScrollArea *area, Qt::Orientation direction);
 // GrowToFit across.
 void WidenToFit(QWidget *window, const QScrollArea *area);

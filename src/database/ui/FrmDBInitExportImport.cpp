@@ -42,6 +42,15 @@ void FrmDBInitExportImport::setInfo(const QString &text)
         ui->lblCounter->clear();
 }
 
+void FrmDBInitExportImport::finish(const QString &text)
+{
+    ProgressTimer.stop();
+    Percent = 100;
+    ui->Progress->setValue(Percent);
+    ui->lblInfo->setText(text);
+    ui->lblCounter->clear();
+}
+
 void FrmDBInitExportImport::ProgressTimer_Timer()
 {
     if (Percent >= 1 && Percent <= 100 && Percent != ui->Progress->value()) {

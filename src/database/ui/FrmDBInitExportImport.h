@@ -50,6 +50,7 @@ public:
     void setInfo(const QString &text) override;
     void startTimer() override { ProgressTimer.start(); }
     void stopTimer() override { ProgressTimer.stop(); }
+    void finish(const QString &text) override;
 
 public slots:
     void ProgressTimer_Timer();

@@ -679,13 +679,6 @@ void FrmSearchandDisplay::chooseTab(int index)
 void FrmSearchandDisplay::showResultPage()
 {
     chooseTab(1);
-    // Opened on its results (a low stored or default size): as tall as the button column
-    // needs, where the frame has room.
-    if (isVisible() && !m_grownForResults) {
-        m_grownForResults = true;
-        GrowToFit(
-            this, findChild<QScrollArea *>(QStringLiteral("resultButtonsScroll")), Qt::Vertical);
-    }
 }
 
 void FrmSearchandDisplay::setListCaption(const QString &caption)
@@ -767,7 +760,15 @@ void FrmSearchandDisplay::TabMode_Click()
     if (result) {
         setWindowTitle(shownResultCaption());
         ArrangeDisplayPane();
-        fitResultButtons(this, findChild<QScrollArea *>(QStringLiteral("resultButtonsScroll")));
+        auto *buttons = findChild<QScrollArea *>(QStringLiteral("resultButtonsScroll"));
+        // Results shown the first time (a list handed over, or a search from the criteria
+        // page): as tall as the button column needs, where the frame or the screen has room.
+        if (isVisible() && !m_grownForResults) {
+            m_grownForResults = true;
+            QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            GrowToFit(this, buttons, Qt::Vertical);
+        }
+        fitResultButtons(this, buttons);
         if (m_results->rowCount() == 0 && !ShowResultBeside && m_loaded && !m_unloaded) {
             m_tabBusy = false;
             Start();

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTemporaryDir>
@@ -61,16 +62,27 @@ TEST(FrmDBInitExportImport, ExportTellsSizeOrFailureAndImportReadsItBack)
     EXPECT_EQ(rs->Fields(0).Value().toString(), QStringLiteral("Portionen"));
 }
 
-// A new database on a server: the window is up as soon as the user said yes, before the tables
-// are made (which takes a while there), and the base data are read in the same window.
-TEST(FrmDBInitExportImport, NewDatabaseWindowIsUpBeforeTheTablesAreMade)
+namespace {
+
+// New databases are made from the program's INIT files, through a temporary folder in dir,
+// behind this window.
+void makeNewDatabasesBehindTheWindow(const QTemporaryDir &dir)
 {
-    QTemporaryDir dir;
     appContext() = AppContext {};
     appContext().TempFolder = dir.filePath(QStringLiteral("tmp")) + QDir::separator();
     QDir().mkpath(appContext().TempFolder);
     exchange::registerZipArchive();
     RegisterBaseDataImportWindow();
+}
+
+} // namespace
+
+// A new database on a server: the window is up as soon as the user said yes, before the tables
+// are made (which takes a while there), and the base data are read in the same window.
+TEST(FrmDBInitExportImport, NewDatabaseWindowIsUpBeforeTheTablesAreMade)
+{
+    QTemporaryDir dir;
+    makeNewDatabasesBehindTheWindow(dir);
     const QString target = dir.filePath(QStringLiteral("Server.db"));
     QStringList shown; // what the window said at each opening of the data source
     database::SetOdbcOpener([&](const QString &, const QString &) {
@@ -94,4 +106,34 @@ TEST(FrmDBInitExportImport, NewDatabaseWindowIsUpBeforeTheTablesAreMade)
     EXPECT_GT(
         db->OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM T_UNIT"))->Fields(0).Value().toInt(),
         10);
+}
+
+// Making a new database, the window showed a bare "134" below its bar while the description was
+// asked: the row counter of the last table read (the 134 kitchen utensils), the line naming the
+// table hidden behind the question. With every row in, the window says so and counts no row.
+TEST(FrmDBInitExportImport, TheDescriptionIsAskedOverLoadedDataWithoutARowCount)
+{
+    QTemporaryDir dir;
+    makeNewDatabasesBehindTheWindow(dir);
+    QStringList shown; // the window's lines while the description is asked
+    ScriptedAnswerer user;
+    user.whenAsked = [&shown](const interaction::Question &q) {
+        if (q.title != QStringLiteral("Datenbankbeschreibung"))
+            return;
+        // The question stays open a while: the window goes on showing what its timer sets.
+        QElapsedTimer open;
+        open.start();
+        while (open.elapsed() < 300)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *window = qobject_cast<FrmDBInitExportImport *>(w); window && w->isVisible())
+                shown << window->lblInfo()->text() + QStringLiteral(" | ")
+                        + window->lblCounter()->text() + QStringLiteral(" | ")
+                        + QString::number(window->Progress()->value());
+    };
+    user.answer(interaction::vbYes).answerText(QStringLiteral("Meine Rezepte"));
+    EXPECT_TRUE(database::CreateNewDatabase(dir.filePath(QStringLiteral("Tellaron.db")), false,
+        QString(), QStringLiteral(TELLARON_INIT_DIR)));
+    database::SetNewDatabaseWindow(nullptr);
+    EXPECT_EQ(shown.join(u'\n').toStdString(), "Die Basis-Daten sind geladen. |  | 100");
 }

@@ -395,6 +395,7 @@ TEST_F(ScaledScreenWindows, DISABLED_ButtonsOfTheLargeWindows)
                                "FlagDeleted) VALUES (9001,'Zwiebelkuchen',4,0,0)"),
         dao::dbFailOnError);
     main->RefreshMainStatus();
+    const QRect firstPlace = main->geometry();
     QString out;
     SaveSetting(QStringLiteral("WindowRezSearch"), QStringLiteral("Width"), 9600, false);
     SaveSetting(QStringLiteral("WindowRezSearch"), QStringLiteral("Height"), 7350, false);
@@ -435,6 +436,10 @@ TEST_F(ScaledScreenWindows, DISABLED_ButtonsOfTheLargeWindows)
     ASSERT_TRUE(sub && sub->widget());
     out += howShown("all recipes", sub->widget());
     sub->close();
+    // The result pages may have made the main window taller; the other windows open in it as
+    // the first start placed it.
+    main->setGeometry(firstPlace);
+    QApplication::processEvents();
 
     sub = openFromMenu("Mnu02EinkaufenShops");
     ASSERT_TRUE(sub);
@@ -522,6 +527,95 @@ TEST(ScaledScreenButtons, EveryButtonOfTheLargeWindowsIsInViewOrReached)
             // At 100 % the search window and the table of contents show every button at once.
             if (scale == 1 && !line.startsWith(QStringLiteral("addresses"))) {
                 EXPECT_TRUE(line.contains(QStringLiteral("scrolled to ;"))) << line.toStdString();
+            }
+        }
+    }
+}
+
+// Run by the test below on a 1024 x 768 screen at the scale it is given: the main window lower
+// than the result page needs (as the first start placed it at most of the screen, where the
+// desktop's fonts made the column taller), a search from the criteria page shows the results,
+// in the search window as it opens and maximized in the area.
+TEST_F(ScaledScreenWindows, DISABLED_ResultButtonsOfALowMainWindow)
+{
+    db->Execute(QStringLiteral("INSERT INTO T_REZ_KOPF (ID,RezTitle,RezYield,Template,"
+                               "FlagDeleted) VALUES (9001,'Zwiebelkuchen',4,0,0)"),
+        dao::dbFailOnError);
+    main->RefreshMainStatus();
+    const QRect screen = main->screen()->availableGeometry();
+    main->showNormal();
+    for (const bool maximized : {false, true}) {
+        main->setGeometry(screen.x() + screen.width() / 20, screen.y() + screen.height() / 20,
+            screen.width() * 9 / 10, screen.height() * 3 / 5);
+        QApplication::processEvents();
+        main->entry(QStringLiteral("Mnu01Suchen"))->trigger();
+        QApplication::processEvents();
+        QMdiSubWindow *sub = main->mdiArea()->activeSubWindow();
+        ASSERT_TRUE(sub && sub->widget());
+        if (maximized)
+            sub->showMaximized();
+        QApplication::processEvents();
+        auto *search = sub->widget()->findChild<QPushButton *>(QStringLiteral("cmdSearch"));
+        ASSERT_TRUE(search);
+        testing_support::ScrollIntoView(search, sub->widget());
+        testing_support::clickMouse(search, Qt::LeftButton);
+        QApplication::processEvents();
+        auto *column
+            = sub->widget()->findChild<QScrollArea *>(QStringLiteral("resultButtonsScroll"));
+        ASSERT_TRUE(column);
+        // "Chronologisch" and "Bild Gross" end the column: whole in view, not cut off below.
+        bool whole = true;
+        for (const char *name : {"chkSort_1", "chkDispGross"}) {
+            auto *control = sub->widget()->findChild<QWidget *>(QString::fromLatin1(name));
+            ASSERT_TRUE(control) << name;
+            whole = whole && control->visibleRegion().boundingRect() == control->rect();
+        }
+        const QRect frame = main->frameGeometry();
+        const char *how = maximized ? "maximized" : "opened";
+        std::printf("%s", qPrintable(howShown(how, sub->widget())));
+        std::printf(
+            "%s: column scrolls %s, its end %s; main window inside %s, %s the screen's height\n",
+            how, column->verticalScrollBar()->isVisible() ? "yes" : "no", whole ? "whole" : "cut",
+            screen.contains(frame) ? "yes" : "no",
+            frame.height() == screen.height() ? "at" : "below");
+        sub->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
+}
+
+// At 1024 x 768 the result page's button column scrolled on its own, "Chronologisch" cut off,
+// maximized too: the main window, placed at nine tenths of the screen, left its area lower than
+// the page needs, and the search window already filled that area. The main window grows within
+// the screen first: at 100 % every button is in view; at 200 % the screen itself is too small,
+// the main window takes its full height and the buttons are reached by scrolling the one
+// scroll area.
+TEST(ScaledScreenButtons, TheResultColumnShowsItsButtonsWhereTheScreenHasRoom)
+{
+    struct Case {
+        int scale;
+        const char *expected;
+    };
+    for (const Case &c : {Case {1, "column scrolls no, its end whole; main window inside yes"},
+             Case {2, "main window inside yes, at the screen's height"}}) {
+        SCOPED_TRACE(c.scale);
+        const QString out = testing_support::runScaled(
+            QStringLiteral("ScaledScreenWindows.DISABLED_ResultButtonsOfALowMainWindow"), c.scale,
+            {1024, 768});
+        for (const char *how : {"opened", "maximized"}) {
+            SCOPED_TRACE(how);
+            const QString prefix = QString::fromLatin1(how) + QStringLiteral(": ");
+            const QStringList lines = out.split(u'\n').filter(prefix);
+            ASSERT_EQ(lines.size(), 2) << out.toStdString();
+            // howShown's line, and the line on the column and the main window.
+            const bool first = lines.at(0).contains(QStringLiteral("; sideways "));
+            const QString &shown = lines.at(first ? 0 : 1);
+            EXPECT_TRUE(lines.at(first ? 1 : 0).contains(QString::fromLatin1(c.expected)))
+                << out.toStdString();
+            EXPECT_TRUE(shown.contains(QStringLiteral("nested ;"))) << out.toStdString();
+            EXPECT_TRUE(shown.contains(QStringLiteral("unreached ;"))) << out.toStdString();
+            if (c.scale == 1) {
+                EXPECT_TRUE(shown.contains(QStringLiteral("scrolled to ;"))) << out.toStdString();
             }
         }
     }
