@@ -15,6 +15,7 @@
 #include "common/ScriptedAnswerer.h"
 #include "common/ServerWorkDatabase.h"
 #include "common/Settings.h"
+#include "common/UserRights.h"
 #include "common/ui/RecipeWindows.h"
 #include "menus/MenuTreeNodeKey.h"
 #include "menus/ui/FrmMenuManagement.h"
@@ -28,6 +29,9 @@
 #include "shell/ui/RecipeActionMenu.h"
 #include "shopping/ClShoppingList.h"
 #include "shopping/ui/FrmEinkaufsliste.h"
+#include "users/ClsUser.h"
+#include "users/PasswordHash.h"
+#include "users/ui/FrmUsermanager.h"
 #include "weeklyplan/ui/FrmWPEdit.h"
 
 #include "ui_FrmKategorieManagement.h"
@@ -41,10 +45,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTreeView>
 #include <map>
+#include <sodium.h>
 
 using namespace interaction;
 using namespace testing_support;
@@ -321,6 +329,97 @@ TEST_F(WriteOutcomeOnServer, ACommandCutAfterTheServerCommittedIsToldAsNotKnownA
             db->SettleCommit(db->DoubtfulCommit());
         EXPECT_FALSE(db->CommitInDoubt());
     }
+}
+
+// The user administration on a shared database, a supervisor logged in: a user deleted, and a
+// new user saved as the window closes, each cut after the server committed. Told as not known;
+// once the server is back, the repeated command says the first was stored, the list shows what
+// the server holds, and no later save (nor the program's end) stores a user twice.
+TEST_F(WriteOutcomeOnServer, TheUserAdministrationCutAfterTheServerCommittedStoresNothingTwice)
+{
+    users::SetHashLimits({crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN});
+    const auto restore = qScopeGuard([] {
+        users::ReleaseUsers();
+        users::SetHashLimits({});
+    });
+    {
+        users::ClsUser &accounts = users::LoadUsers();
+        const qint32 chef = accounts.NewUser(QStringLiteral("Chef"));
+        accounts.setUserPassword(chef, QStringLiteral("Topf"));
+        accounts.setUserflag(chef, rights::Supervisor);
+        accounts.setUserPassword(accounts.NewUser(QStringLiteral("Gast")), QString());
+        accounts.Save();
+    }
+    ASSERT_GT(users::LoadUsers().Login(QStringLiteral("Chef"), QStringLiteral("Topf")), 0);
+    const auto usersNamed = [this](const char *name) {
+        return onServer(QStringLiteral("SELECT COUNT(*) FROM T_USER WHERE Username='%1'")
+                            .arg(QLatin1String(name)));
+    };
+    auto manager = std::make_unique<users::ui::FrmUsermanager>(*users::Users());
+    manager->show();
+    const auto button = [&](const char *name) {
+        return manager->findChild<QPushButton *>(QString::fromLatin1(name));
+    };
+    const auto entries = [&] {
+        auto *list = manager->findChild<QListWidget *>(QStringLiteral("lbUserList"));
+        QStringList texts;
+        for (int row = 0; row < list->count(); ++row)
+            texts << list->item(row)->text();
+        return texts;
+    };
+    ScriptedAnswerer user;
+    const auto deleteGast = [&] {
+        auto *list = manager->findChild<QListWidget *>(QStringLiteral("lbUserList"));
+        const QList<QListWidgetItem *> found
+            = list->findItems(QStringLiteral("Gast"), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        list->setCurrentItem(found.first());
+        user.answer(vbOK);
+        button("cmdDel")->click();
+    };
+    const auto toldNotKnown = [&](const char *notDone) {
+        ASSERT_FALSE(user.asked().isEmpty());
+        const QString told = user.last().text;
+        EXPECT_TRUE(told.contains(QStringLiteral("nicht bekannt"))) << told.toStdString();
+        EXPECT_FALSE(told.contains(QString::fromUtf8(notDone))) << told.toStdString();
+    };
+
+    server->proxy().cutNextCommit(ServerProxy::Cut::AfterCommit, true, "T_USER");
+    deleteGast();
+    EXPECT_TRUE(server->proxy().cutDone());
+    toldNotKnown("nicht gelöscht werden");
+    EXPECT_EQ(usersNamed("Gast"), 0);
+    server->proxy().setAway(false);
+    deleteGast();
+    EXPECT_TRUE(user.last().text.contains(QStringLiteral("gespeichert worden")))
+        << user.last().text.toStdString();
+    EXPECT_EQ(entries(), QStringList {QStringLiteral("Chef")});
+    EXPECT_FALSE(db->CommitInDoubt());
+
+    // A new user reaches the server when the window closes.
+    button("cmdNeu")->click();
+    manager->findChild<QLineEdit *>(QStringLiteral("tbUsername"))->setText(QStringLiteral("Koch"));
+    button("cmdSave")->click();
+    server->proxy().cutNextCommit(ServerProxy::Cut::AfterCommit, true, "T_USER");
+    user.answer(vbOK);
+    manager->close();
+    EXPECT_TRUE(server->proxy().cutDone());
+    toldNotKnown("nicht gespeichert werden");
+    EXPECT_EQ(usersNamed("Koch"), 1);
+    server->proxy().setAway(false);
+    const qsizetype asked = user.asked().size();
+    user.answer(vbOK);
+    manager = std::make_unique<users::ui::FrmUsermanager>(*users::Users());
+    manager->close();
+    ASSERT_GT(user.asked().size(), asked);
+    EXPECT_TRUE(user.last().text.contains(QStringLiteral("gespeichert worden")))
+        << user.last().text.toStdString();
+    manager = std::make_unique<users::ui::FrmUsermanager>(*users::Users());
+    manager->close();
+    users::ReleaseUsers();
+    EXPECT_EQ(usersNamed("Koch"), 1);
+    EXPECT_EQ(onServer(QStringLiteral("SELECT COUNT(*) FROM T_USER")), 2);
+    EXPECT_FALSE(db->CommitInDoubt());
 }
 
 } // namespace
