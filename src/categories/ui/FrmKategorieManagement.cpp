@@ -756,21 +756,57 @@ void FrmKategorieManagement::cmdEdit_Click()
     if (!m_cat || m_cat->id() == 0 || !m_node || !mayChange())
         return;
     const qint32 oldParent = m_cat->Parent();
+    const QString oldName = m_cat->Description();
     FrmKategorieManagementNeu dialog(this, m_db);
     dialog.LoadCat(ui->lbCat, *m_cat);
     dialog.exec();
     if (dialog.Name().isEmpty())
         return;
+    const qint32 id = m_cat->id();
+    // While an earlier write's outcome is not known, OK writes even an unchanged category: the
+    // write learns how the earlier one went and tells it.
+    if (db().CommitInDoubt())
+        m_cat->MarkChanged();
+    // One transaction, so a COMMIT whose answer is lost is settled before anything is stored
+    // again.
+    const WriteOutcome outcome(db());
     try {
+        dao::Transaction transaction(db());
         m_cat->Save();
+        transaction.Commit();
     } catch (const std::exception &e) {
-        // Refused: the tree and the stored category stay as they were.
-        reportError(e);
+        ShowStatus(-1, -1, QString());
+        interaction::MsgBox(
+            outcome.text(e,
+                QStringLiteral("Die Kategorie \"%1\" wurde nicht geändert.").arg(oldName),
+                QStringLiteral("Ob die Kategorie \"%1\" geändert wurde, ist nicht bekannt.")
+                    .arg(oldName)),
+            interaction::vbCritical);
+        // The category shows what is stored; while that cannot be read, nothing is shown, so
+        // no other command writes the edit along.
         m_cat->CancelChange();
-        m_cat->LoadByID(m_cat->id());
+        bool reloaded = false;
+        try {
+            reloaded = m_cat->LoadByID(id);
+        } catch (const std::exception &) {
+        }
+        if (!reloaded) {
+            m_cat = newCategory();
+            m_node = nullptr;
+            {
+                const QSignalBlocker block(ui->lbCat);
+                ui->lbCat->setCurrentItem(nullptr); // a click on it loads it again
+            }
+            EnableWholeFrame(ui->FrameEdit, false);
+            EnableWholeFrame(ui->FrameProperty, false);
+            EnableWholeFrame(ui->FrameWochenplan, false);
+        } else if (m_node && m_node->text(0) != m_cat->Description()) {
+            m_node->setText(0, m_cat->Description());
+        }
+        if (outcome.mayHaveChanged())
+            NoteDataChange();
         return;
     }
-    const qint32 id = m_cat->id();
     if (m_cat->Parent() == oldParent) {
         m_node->setText(0, m_cat->Description());
     } else {

@@ -3,7 +3,9 @@
 // program waits: each tells that the outcome is not known, never that nothing was done. Once
 // the server is back, the same command again learns how the first went, says so and does
 // nothing twice. Skipped, visibly, without a server.
+#include "categories/ClCategory.h"
 #include "categories/clBook.h"
+#include "categories/ui/FrmCatSelect.h"
 #include "categories/ui/FrmKategorieManagement.h"
 #include "categories/ui/FrmKategorieManagementNeu.h"
 #include "categories/ui/FrmKochbuchEigenschaften.h"
@@ -16,7 +18,9 @@
 #include "common/ServerWorkDatabase.h"
 #include "common/Settings.h"
 #include "common/UserRights.h"
+#include "common/ui/FillSinkWidgets.h"
 #include "common/ui/RecipeWindows.h"
+#include "editor/ui/UserInput.h"
 #include "menus/MenuTreeNodeKey.h"
 #include "menus/ui/FrmMenuManagement.h"
 #include "search/SearchTestDb.h"
@@ -34,6 +38,7 @@
 #include "users/ui/FrmUsermanager.h"
 #include "weeklyplan/ui/FrmWPEdit.h"
 
+#include "ui_FrmCatSelect.h"
 #include "ui_FrmKategorieManagement.h"
 #include "ui_FrmKategorieManagementNeu.h"
 #include "ui_FrmKochbuchEigenschaften.h"
@@ -62,6 +67,7 @@ namespace write_outcome_on_server {
 
 namespace {
 
+using categories::ui::FrmCatSelect;
 using categories::ui::FrmKategorieManagement;
 using categories::ui::FrmKategorieManagementNeu;
 using categories::ui::FrmKochbuchEigenschaften;
@@ -167,6 +173,24 @@ protected:
         return *list;
     }
     static void pick(const QString &text) { testing_support::AnswerPickOneWith(text); }
+    // The user clicks the category's node in the category management, unless it is shown.
+    void clickCategory(qint32 id)
+    {
+        FrmKategorieManagement &window = shown(categories);
+        if (window.CurrentCategory() && window.CurrentCategory()->id() == id)
+            return;
+        QTreeWidget *tree = window.ui->lbCat;
+        const QString key = QStringLiteral("N%1").arg(id);
+        if (!fill::TreeWidgetSink::findKey(tree, key)) {
+            window.ui->chkPrimary->setChecked(false);
+            window.ui->chkBenutzt->setChecked(false);
+        }
+        QTreeWidgetItem *node = fill::TreeWidgetSink::findKey(tree, key);
+        ASSERT_TRUE(node) << id;
+        tree->scrollToItem(node);
+        clickAt(tree->viewport(), tree->visualItemRect(node).center());
+        ASSERT_EQ(window.CurrentCategory()->id(), id);
+    }
     qint64 onServer(const QString &select) { return server->value(select).toLongLong(); }
 
     std::unique_ptr<ServerWorkDatabase> server;
@@ -293,12 +317,56 @@ TEST_F(WriteOutcomeOnServer, ACommandCutAfterTheServerCommittedIsToldAsNotKnownA
             },
             QStringLiteral("SELECT COUNT(*) FROM T_MENU_KOPF WHERE MenuTree=-3"), 0, 1,
             QStringLiteral("konnte nicht gespeichert werden")},
+        // The category management's commands on the category clicked in its tree.
+        {"rename a category in the category management", "T_CAT",
+            [this](ScriptedAnswerer &user) {
+                clickCategory(9002);
+                fillAndConfirm<FrmKategorieManagementNeu>(
+                    [](FrmKategorieManagementNeu &d) {
+                        d.ui->tbName->setText(QStringLiteral("Vesper"));
+                    },
+                    "cmdOK", "cmdCancel");
+                user.answer(vbOK);
+                categories->ui->cmdEdit->click();
+            },
+            QStringLiteral("SELECT COUNT(*) FROM T_CAT WHERE CatNameD='Vesper'"), 0, 1,
+            QStringLiteral("nicht geändert")},
+        {"delete a category in the category management", "T_CAT",
+            [this](ScriptedAnswerer &user) {
+                clickCategory(9003);
+                user.answer(vbYes).answer(vbOK);
+                categories->ui->cmdDel->click();
+            },
+            QStringLiteral("SELECT COUNT(*) FROM T_CAT WHERE ID=9003"), 1, 0,
+            QStringLiteral("nicht gelöscht")},
+        {"merge two categories in the category management", "T_REZ_CAT_NDX",
+            [this](ScriptedAnswerer &user) {
+                clickCategory(9004);
+                WhenShownModally<FrmCatSelect>([](FrmCatSelect &d) {
+                    QListWidget *list = d.ui->lbKategorie;
+                    list->setCurrentItem(
+                        list->findItems(QStringLiteral("Sommerküche"), Qt::MatchExactly).value(0));
+                    d.ui->cmdOK->click();
+                });
+                user.answer(vbYes).answer(vbOK);
+                categories->ui->cmdZusammen->click();
+            },
+            // Recipe 5 moved from the one to the other, never in neither.
+            QStringLiteral("SELECT COUNT(*) FROM T_REZ_CAT_NDX WHERE ID=5 AND CatID=9005 AND "
+                           "CatPrimary<>0"),
+            0, 1, QStringLiteral("nicht zusammengeführt")},
     };
     sql(QStringLiteral("INSERT INTO T_MENU_TREE (ID,Parent,Beschreibung) VALUES (1,0,'Feste')"));
     sql(QStringLiteral("INSERT INTO T_MENU_KOPF (MenuID,MenuTitle,MenuTree,MenuHerkunft) VALUES "
                        "(50,'Ostermenü',1,0)"));
     sql(QStringLiteral("INSERT INTO T_SHOPPING_KOPF (ID,Owner,Bezeichnung) VALUES "
                        "(1,'','Wochenende')"));
+    for (const char *category :
+        {"9002,'Brotzeit'", "9003,'Grillabend'", "9004,'Grillen'", "9005,'Sommerküche'"})
+        sql(QStringLiteral("INSERT INTO T_CAT (ID,CatNameD,ErfassungsFlag,LaenderCode,CatType,"
+                           "CatParent,CatWPLevel,CatWPRepeat) VALUES (%1,-1,0,1,0,0,0)")
+                .arg(QString::fromUtf8(category)));
+    sql(QStringLiteral("INSERT INTO T_REZ_CAT_NDX (ID,CatID,CatPrimary) VALUES (5,9004,-1)"));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(onServer(c.probe), c.before);
