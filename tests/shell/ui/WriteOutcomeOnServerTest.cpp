@@ -193,6 +193,32 @@ protected:
     }
     qint64 onServer(const QString &select) { return server->value(select).toLongLong(); }
 
+    // "Grillen" (recipe 5's primary category) merged into "Sommerküche" in the category
+    // management: clicked, picked, confirmed; a failure's message answered when one comes.
+    void mergeGrillen(ScriptedAnswerer &user, bool failing = true)
+    {
+        clickCategory(9004);
+        WhenShownModally<FrmCatSelect>([](FrmCatSelect &d) {
+            QListWidget *list = d.ui->lbKategorie;
+            list->setCurrentItem(
+                list->findItems(QStringLiteral("Sommerküche"), Qt::MatchExactly).value(0));
+            d.ui->cmdOK->click();
+        });
+        user.answer(vbYes);
+        if (failing)
+            user.answer(vbOK);
+        categories->ui->cmdZusammen->click();
+    }
+    void addCategories()
+    {
+        for (const char *category :
+            {"9002,'Brotzeit'", "9003,'Grillabend'", "9004,'Grillen'", "9005,'Sommerküche'"})
+            sql(QStringLiteral("INSERT INTO T_CAT (ID,CatNameD,ErfassungsFlag,LaenderCode,CatType,"
+                               "CatParent,CatWPLevel,CatWPRepeat) VALUES (%1,-1,0,1,0,0,0)")
+                    .arg(QString::fromUtf8(category)));
+        sql(QStringLiteral("INSERT INTO T_REZ_CAT_NDX (ID,CatID,CatPrimary) VALUES (5,9004,-1)"));
+    }
+
     std::unique_ptr<ServerWorkDatabase> server;
     std::map<qint32, std::unique_ptr<FrmSearchandDisplay>> lists;
     std::unique_ptr<FrmKategorieManagement> categories;
@@ -340,17 +366,7 @@ TEST_F(WriteOutcomeOnServer, ACommandCutAfterTheServerCommittedIsToldAsNotKnownA
             QStringLiteral("SELECT COUNT(*) FROM T_CAT WHERE ID=9003"), 1, 0,
             QStringLiteral("nicht gelöscht")},
         {"merge two categories in the category management", "T_REZ_CAT_NDX",
-            [this](ScriptedAnswerer &user) {
-                clickCategory(9004);
-                WhenShownModally<FrmCatSelect>([](FrmCatSelect &d) {
-                    QListWidget *list = d.ui->lbKategorie;
-                    list->setCurrentItem(
-                        list->findItems(QStringLiteral("Sommerküche"), Qt::MatchExactly).value(0));
-                    d.ui->cmdOK->click();
-                });
-                user.answer(vbYes).answer(vbOK);
-                categories->ui->cmdZusammen->click();
-            },
+            [this](ScriptedAnswerer &user) { mergeGrillen(user); },
             // Recipe 5 moved from the one to the other, never in neither.
             QStringLiteral("SELECT COUNT(*) FROM T_REZ_CAT_NDX WHERE ID=5 AND CatID=9005 AND "
                            "CatPrimary<>0"),
@@ -361,12 +377,7 @@ TEST_F(WriteOutcomeOnServer, ACommandCutAfterTheServerCommittedIsToldAsNotKnownA
                        "(50,'Ostermenü',1,0)"));
     sql(QStringLiteral("INSERT INTO T_SHOPPING_KOPF (ID,Owner,Bezeichnung) VALUES "
                        "(1,'','Wochenende')"));
-    for (const char *category :
-        {"9002,'Brotzeit'", "9003,'Grillabend'", "9004,'Grillen'", "9005,'Sommerküche'"})
-        sql(QStringLiteral("INSERT INTO T_CAT (ID,CatNameD,ErfassungsFlag,LaenderCode,CatType,"
-                           "CatParent,CatWPLevel,CatWPRepeat) VALUES (%1,-1,0,1,0,0,0)")
-                .arg(QString::fromUtf8(category)));
-    sql(QStringLiteral("INSERT INTO T_REZ_CAT_NDX (ID,CatID,CatPrimary) VALUES (5,9004,-1)"));
+    addCategories();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(onServer(c.probe), c.before);
@@ -488,6 +499,36 @@ TEST_F(WriteOutcomeOnServer, TheUserAdministrationCutAfterTheServerCommittedStor
     EXPECT_EQ(usersNamed("Koch"), 1);
     EXPECT_EQ(onServer(QStringLiteral("SELECT COUNT(*) FROM T_USER")), 2);
     EXPECT_FALSE(db->CommitInDoubt());
+}
+
+// A merge the server loses half-way (the recipes' links moved, the category not yet gone) is
+// stored wholly or not at all: no recipe is left in neither category, and the merge repeated
+// once the server is back goes through.
+TEST_F(WriteOutcomeOnServer, AMergeCutHalfWayLeavesEveryRecipeInOneOfTheCategories)
+{
+    addCategories();
+    const QString inGrillen = QStringLiteral(
+        "SELECT COUNT(*) FROM T_REZ_CAT_NDX WHERE ID=5 AND CatID=9004 AND CatPrimary<>0");
+    const QString inSommerkueche = QStringLiteral(
+        "SELECT COUNT(*) FROM T_REZ_CAT_NDX WHERE ID=5 AND CatID=9005 AND CatPrimary<>0");
+    ScriptedAnswerer user;
+    clickCategory(9004);
+    // At the last statement: the category's row goes.
+    server->proxy().goAwayAt("DELETE FROM \"T_CAT\"");
+    mergeGrillen(user);
+    ASSERT_FALSE(user.asked().isEmpty());
+    EXPECT_TRUE(user.last().text.contains(QStringLiteral("nicht gespeichert")))
+        << user.last().text.toStdString();
+    EXPECT_FALSE(ShowsInternals(user.last().text)) << user.last().text.toStdString();
+    server->proxy().setAway(false);
+    EXPECT_EQ(onServer(inGrillen), 1);
+    EXPECT_EQ(onServer(inSommerkueche), 0);
+    EXPECT_EQ(onServer(QStringLiteral("SELECT COUNT(*) FROM T_CAT WHERE ID=9004")), 1);
+
+    mergeGrillen(user, false);
+    EXPECT_EQ(onServer(inGrillen), 0);
+    EXPECT_EQ(onServer(inSommerkueche), 1);
+    EXPECT_EQ(onServer(QStringLiteral("SELECT COUNT(*) FROM T_CAT WHERE ID=9004")), 0);
 }
 
 } // namespace
