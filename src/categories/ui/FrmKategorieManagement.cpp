@@ -225,6 +225,25 @@ void FrmKategorieManagement::reportError(const std::exception &e)
     HandleError(e, false, objectName());
 }
 
+void FrmKategorieManagement::reportRemovalFailure(const std::exception &e,
+    const WriteOutcome &outcome, const QString &notDone, const QString &notKnown, qint32 id)
+{
+    ShowStatus(-1, -1, QString());
+    interaction::MsgBox(outcome.text(e, notDone, notKnown), interaction::vbCritical);
+    if (outcome.notKnown() || !outcome.mayHaveChanged())
+        return;
+    NoteDataChange();
+    bool stored = true;
+    try {
+        stored = newCategory()->LoadByID(id);
+    } catch (const std::exception &) {
+    }
+    if (!stored) {
+        RemoveCategoryNode(id);
+        ui->lblCatCnt->setText(QString::number(CategoryNodeCount()));
+    }
+}
+
 qint32 FrmKategorieManagement::CategoryNodeCount() const
 {
     qint32 n = 0;
@@ -853,13 +872,19 @@ void FrmKategorieManagement::cmdDel_Click()
     if (interaction::MsgBox(question, interaction::vbYesNo | interaction::vbDefaultButton2,
             QStringLiteral("Kategorie löschen"))
         == interaction::vbYes) {
-        WaitCursor wait;
-        interaction::DoEvents();
+        const qint32 id = m_cat->id();
+        const QString name = m_cat->Description();
+        const WriteOutcome outcome(db());
         try {
+            const WaitCursor wait; // gone before a message
+            interaction::DoEvents();
             m_cat->Delete();
         } catch (const std::exception &e) {
-            // Nothing was deleted: the node stays.
-            reportError(e);
+            reportRemovalFailure(e, outcome,
+                QStringLiteral("Die Kategorie \"%1\" wurde nicht gelöscht.").arg(name),
+                QStringLiteral("Ob die Kategorie \"%1\" gelöscht wurde, ist nicht bekannt.")
+                    .arg(name),
+                id);
             return;
         }
         RemoveCategoryNode(m_cat ? m_cat->id() : 0);
@@ -898,14 +923,22 @@ void FrmKategorieManagement::cmdZusammen_Click()
                                              : LoadResText(2752) + name + LoadResText(2749)
                     + target->Description() + LoadResText(2750);
             if (interaction::MsgBox(question, interaction::vbYesNo) == interaction::vbYes) {
-                WaitCursor wait;
                 ShowStatus(0, 0, LoadResText(country ? 2751 : 2755));
                 const qint32 sourceID = m_cat->id();
+                const WriteOutcome outcome(db());
                 try {
+                    const WaitCursor wait; // gone before a message
                     target->Merge(sourceID);
                     RemoveCategoryNode(sourceID);
                 } catch (const std::exception &e) {
-                    reportError(e);
+                    reportRemovalFailure(e, outcome,
+                        QStringLiteral("Die Kategorie \"%1\" wurde nicht mit \"%2\" "
+                                       "zusammengeführt.")
+                            .arg(name, target->Description()),
+                        QStringLiteral("Ob die Kategorie \"%1\" mit \"%2\" zusammengeführt "
+                                       "wurde, ist nicht bekannt.")
+                            .arg(name, target->Description()),
+                        sourceID);
                 }
             }
             ShowStatus(-1, -1, QString());

@@ -408,6 +408,10 @@ TEST_F(WriteOutcomeOnServer, ACommandCutAfterTheServerCommittedIsToldAsNotKnownA
             db->SettleCommit(db->DoubtfulCommit());
         EXPECT_FALSE(db->CommitInDoubt());
     }
+    // The categories the repeated delete and merge learnt were gone have left the tree.
+    for (const char *key : {"N9003", "N9004"})
+        EXPECT_FALSE(fill::TreeWidgetSink::findKey(categories->ui->lbCat, QString::fromLatin1(key)))
+            << key;
 }
 
 // The user administration on a shared database, a supervisor logged in: a user deleted, and a
