@@ -415,10 +415,10 @@ TEST_F(WriteOutcomeOnServer, ACommandCutAfterTheServerCommittedIsToldAsNotKnownA
 }
 
 // The user administration on a shared database, a supervisor logged in: a user deleted, and a
-// new user saved as the window closes, each cut after the server committed. Told as not known;
-// once the server is back, the repeated command says the first was stored, the list shows what
-// the server holds, and no later save (nor the program's end) stores a user twice.
-TEST_F(WriteOutcomeOnServer, TheUserAdministrationCutAfterTheServerCommittedStoresNothingTwice)
+// new user saved as the window closes, each cut from the server. Told as not known; once the
+// server is back, the repeated command says how the first went, the list shows what the server
+// holds, and no later save (nor the program's end) stores a user twice.
+TEST_F(WriteOutcomeOnServer, TheUserAdministrationCutFromItsServerStoresNothingTwice)
 {
     users::SetHashLimits({crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN});
     const auto restore = qScopeGuard([] {
@@ -479,29 +479,45 @@ TEST_F(WriteOutcomeOnServer, TheUserAdministrationCutAfterTheServerCommittedStor
     EXPECT_EQ(entries(), QStringList {QStringLiteral("Chef")});
     EXPECT_FALSE(db->CommitInDoubt());
 
-    // A new user reaches the server when the window closes.
-    button("cmdNeu")->click();
-    manager->findChild<QLineEdit *>(QStringLiteral("tbUsername"))->setText(QStringLiteral("Koch"));
-    button("cmdSave")->click();
-    server->proxy().cutNextCommit(ServerProxy::Cut::AfterCommit, true, "T_USER");
-    user.answer(vbOK);
-    manager->close();
-    EXPECT_TRUE(server->proxy().cutDone());
-    toldNotKnown("nicht gespeichert werden");
-    EXPECT_EQ(usersNamed("Koch"), 1);
-    server->proxy().setAway(false);
-    const qsizetype asked = user.asked().size();
-    user.answer(vbOK);
-    manager = std::make_unique<users::ui::FrmUsermanager>(*users::Users());
-    manager->close();
-    ASSERT_GT(user.asked().size(), asked);
-    EXPECT_TRUE(user.last().text.contains(QStringLiteral("gespeichert worden")))
-        << user.last().text.toStdString();
-    manager = std::make_unique<users::ui::FrmUsermanager>(*users::Users());
-    manager->close();
+    // A new user reaches the server when the window closes: the server commits and the answer
+    // is lost, or the program's side of the connection breaks before the server committed. Told
+    // as not known, then as the server holds it; the user is stored once either way.
+    const struct {
+        const char *name;
+        ServerProxy::Cut cut;
+        const char *learnt;
+        bool storedAtOnce;
+    } saves[] = {
+        {"Koch", ServerProxy::Cut::AfterCommit, "gespeichert worden", true},
+        {"Gast", ServerProxy::Cut::ProgramSideOnly, "nicht gespeichert", false},
+    };
+    for (const auto &save : saves) {
+        SCOPED_TRACE(save.name);
+        manager = std::make_unique<users::ui::FrmUsermanager>(*users::Users());
+        button("cmdNeu")->click();
+        manager->findChild<QLineEdit *>(QStringLiteral("tbUsername"))
+            ->setText(QString::fromLatin1(save.name));
+        button("cmdSave")->click();
+        server->proxy().cutNextCommit(save.cut, true, "T_USER");
+        user.answer(vbOK);
+        manager->close();
+        EXPECT_TRUE(server->proxy().cutDone());
+        toldNotKnown("nicht gespeichert werden");
+        server->proxy().setAway(false);
+        const qsizetype asked = user.asked().size();
+        user.answer(vbOK);
+        manager = std::make_unique<users::ui::FrmUsermanager>(*users::Users());
+        manager->close();
+        ASSERT_GT(user.asked().size(), asked);
+        EXPECT_TRUE(user.last().text.contains(QString::fromUtf8(save.learnt)))
+            << user.last().text.toStdString();
+        EXPECT_EQ(usersNamed(save.name), save.storedAtOnce ? 1 : 0);
+        manager = std::make_unique<users::ui::FrmUsermanager>(*users::Users());
+        manager->close();
+        EXPECT_EQ(usersNamed(save.name), 1);
+    }
     users::ReleaseUsers();
-    EXPECT_EQ(usersNamed("Koch"), 1);
-    EXPECT_EQ(onServer(QStringLiteral("SELECT COUNT(*) FROM T_USER")), 2);
+    EXPECT_EQ(onServer(QStringLiteral("SELECT COUNT(*) FROM T_USER")), 3);
     EXPECT_FALSE(db->CommitInDoubt());
 }
 
