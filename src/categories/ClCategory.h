@@ -91,6 +91,8 @@ public:
     bool ReadOnly() const { return m_readOnly; }
     bool IsChanged() const { return m_changed; }
     void CancelChange() { m_changed = false; }
+    // The next Save writes the row even though nothing changed.
+    void MarkChanged() { m_changed = true; }
 
     bool LoadByID(qint32 id);
     bool LoadbyName(const QString &name);

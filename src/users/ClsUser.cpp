@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace users {
 
@@ -249,8 +250,13 @@ void ClsUser::Save()
     if (!HasUnsavedChanges())
         return;
     dao::Database &db = database();
+    learnDoubtfulWrite(db);
+    if (!HasUnsavedChanges())
+        return;
+    const quint64 doubtBefore = db.DoubtfulCommit();
     dao::Transaction transaction(db);
     QList<qint32> newIds;
+    QList<UserRecord> written;
     try {
         for (UserRecord &r : m_users) {
             // A record without a usable name is never written.
@@ -274,18 +280,67 @@ void ClsUser::Save()
             rs->Fields(QStringLiteral("Flags")).setValue(r.Flags);
             rs->Update();
             rs->Close();
+            written << r;
         }
         transaction.Commit();
     } catch (...) {
-        // Nothing was written: the new records get their ids on the next try.
-        for (UserRecord &r : m_users)
-            if (newIds.contains(r.ID))
-                r.ID = 0;
+        const quint64 doubt = db.DoubtfulCommit();
+        if (doubt != 0 && doubt != doubtBefore) {
+            // The server may hold them: the ids stay until the outcome is learnt.
+            learnDoubtfulWrite(db);
+            m_doubt = DoubtfulWrite {doubt, written, newIds, 0};
+        } else {
+            // Nothing was written: the new records get their ids on the next try.
+            for (UserRecord &r : m_users)
+                if (newIds.contains(r.ID))
+                    r.ID = 0;
+            // Refused, it may have learnt how an earlier write went.
+            learnDoubtfulWrite(db);
+        }
         throw;
     }
     for (UserRecord &r : m_users)
         if (IsUsableName(r.Username))
             r.Changed = false;
+}
+
+void ClsUser::learnDoubtfulWrite(dao::Database &db)
+{
+    if (m_doubt.commit == 0 || db.DoubtfulCommit() == m_doubt.commit)
+        return;
+    const dao::CommitOutcome outcome = db.SettleCommit(m_doubt.commit);
+    const DoubtfulWrite doubt = std::exchange(m_doubt, DoubtfulWrite {});
+    const auto positionOf = [this](qint32 id) {
+        for (qsizetype i = 0; i < m_users.size(); ++i)
+            if (m_users.at(i).ID == id)
+                return i;
+        return qsizetype(-1);
+    };
+    if (outcome == dao::CommitOutcome::Stored) {
+        // What was stored is not written again; a record changed since still is.
+        for (const UserRecord &w : doubt.saved) {
+            const qsizetype i = positionOf(w.ID);
+            if (i < 0)
+                continue;
+            UserRecord &r = m_users[i];
+            if (r.Username == w.Username && r.Desc == w.Desc && r.Pwd == w.Pwd
+                && r.Flags == w.Flags)
+                r.Changed = false;
+        }
+        if (const qsizetype i = doubt.deletedId != 0 ? positionOf(doubt.deletedId) : -1;
+            i >= 0 && i + 1 != m_current) {
+            m_users.removeAt(i);
+            if (m_current > i + 1)
+                --m_current;
+        }
+    } else if (outcome == dao::CommitOutcome::NotStored) {
+        // Ids nobody holds: another program may hand them out meanwhile.
+        for (qint32 id : doubt.newIds)
+            if (const qsizetype i = positionOf(id); i >= 0)
+                m_users[i].ID = 0;
+    }
+    // Not known even to the server: the ids stay, so the next save writes the same rows
+    // (editing one that is there) and a user deleted again is deleted once.
 }
 
 qint32 ClsUser::NewUser(const QString &name)
@@ -313,9 +368,19 @@ bool ClsUser::DeleteUser(qint32 index)
         // In a transaction: a server's answer lost with the connection is asked after at the
         // COMMIT, so the deletion is told as the server holds it.
         dao::Database &db = database();
-        dao::Transaction transaction(db);
-        db.Execute(QStringLiteral("DELETE FROM T_USER WHERE ID=%1").arg(id), dao::dbFailOnError);
-        transaction.Commit();
+        const quint64 doubtBefore = db.DoubtfulCommit();
+        try {
+            dao::Transaction transaction(db);
+            db.Execute(
+                QStringLiteral("DELETE FROM T_USER WHERE ID=%1").arg(id), dao::dbFailOnError);
+            transaction.Commit();
+        } catch (...) {
+            const quint64 doubt = db.DoubtfulCommit();
+            learnDoubtfulWrite(db);
+            if (doubt != 0 && doubt != doubtBefore)
+                m_doubt = DoubtfulWrite {doubt, {}, {}, id};
+            throw;
+        }
     }
     m_users.removeAt(index - 1);
     if (m_current > index)

@@ -57,12 +57,16 @@ public:
     void setUserPassword(qint32 index, const QString &password);
 
     // Writes every changed record in one transaction; throws on failure, and the records
-    // stay marked changed.
+    // stay marked changed. When the server's answer to the COMMIT was lost, the records keep
+    // the ids they were written with, and the save that learns how it went marks them stored
+    // or gives new records new ids, so a repeated save never stores a user twice.
     void Save();
     // Record number of a new user, or 0 when the name is taken or empty after trimming.
     qint32 NewUser(const QString &name);
     bool AreUsersEnabled() const { return !m_users.isEmpty(); }
     // Deletes the user's row at once. The logged-in user's own record is not deleted (false).
+    // A deletion whose answer was lost leaves the record until a later write learns that the
+    // server holds it deleted (Count() then drops, also when that write fails).
     bool DeleteUser(qint32 index);
 
     qint32 Count() const { return static_cast<qint32>(m_users.size()); }
@@ -75,6 +79,17 @@ private:
     qint32 nextId(dao::Database &db) const;
     bool valid(qint32 index) const { return index >= 1 && index <= Count(); }
     dao::Database &database() const;
+    // A write in doubt that a later write of any command settled: applies its outcome.
+    void learnDoubtfulWrite(dao::Database &db);
+
+    // The last write whose COMMIT lost its answer, until its outcome is learnt.
+    struct DoubtfulWrite {
+        quint64 commit = 0;
+        QList<UserRecord> saved; // as written
+        QList<qint32> newIds; // ids handed out by that save
+        qint32 deletedId = 0;
+    };
+    DoubtfulWrite m_doubt;
 
     std::function<dao::Database *()> m_database;
     QString m_databaseName;

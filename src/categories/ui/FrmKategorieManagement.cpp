@@ -225,6 +225,25 @@ void FrmKategorieManagement::reportError(const std::exception &e)
     HandleError(e, false, objectName());
 }
 
+void FrmKategorieManagement::reportRemovalFailure(const std::exception &e,
+    const WriteOutcome &outcome, const QString &notDone, const QString &notKnown, qint32 id)
+{
+    ShowStatus(-1, -1, QString());
+    interaction::MsgBox(outcome.text(e, notDone, notKnown), interaction::vbCritical);
+    if (outcome.notKnown() || !outcome.mayHaveChanged())
+        return;
+    NoteDataChange();
+    bool stored = true;
+    try {
+        stored = newCategory()->LoadByID(id);
+    } catch (const std::exception &) {
+    }
+    if (!stored) {
+        RemoveCategoryNode(id);
+        ui->lblCatCnt->setText(QString::number(CategoryNodeCount()));
+    }
+}
+
 qint32 FrmKategorieManagement::CategoryNodeCount() const
 {
     qint32 n = 0;
@@ -756,21 +775,57 @@ void FrmKategorieManagement::cmdEdit_Click()
     if (!m_cat || m_cat->id() == 0 || !m_node || !mayChange())
         return;
     const qint32 oldParent = m_cat->Parent();
+    const QString oldName = m_cat->Description();
     FrmKategorieManagementNeu dialog(this, m_db);
     dialog.LoadCat(ui->lbCat, *m_cat);
     dialog.exec();
     if (dialog.Name().isEmpty())
         return;
+    const qint32 id = m_cat->id();
+    // While an earlier write's outcome is not known, OK writes even an unchanged category: the
+    // write learns how the earlier one went and tells it.
+    if (db().CommitInDoubt())
+        m_cat->MarkChanged();
+    // One transaction, so a COMMIT whose answer is lost is settled before anything is stored
+    // again.
+    const WriteOutcome outcome(db());
     try {
+        dao::Transaction transaction(db());
         m_cat->Save();
+        transaction.Commit();
     } catch (const std::exception &e) {
-        // Refused: the tree and the stored category stay as they were.
-        reportError(e);
+        ShowStatus(-1, -1, QString());
+        interaction::MsgBox(
+            outcome.text(e,
+                QStringLiteral("Die Kategorie \"%1\" wurde nicht geändert.").arg(oldName),
+                QStringLiteral("Ob die Kategorie \"%1\" geändert wurde, ist nicht bekannt.")
+                    .arg(oldName)),
+            interaction::vbCritical);
+        // The category shows what is stored; while that cannot be read, nothing is shown, so
+        // no other command writes the edit along.
         m_cat->CancelChange();
-        m_cat->LoadByID(m_cat->id());
+        bool reloaded = false;
+        try {
+            reloaded = m_cat->LoadByID(id);
+        } catch (const std::exception &) {
+        }
+        if (!reloaded) {
+            m_cat = newCategory();
+            m_node = nullptr;
+            {
+                const QSignalBlocker block(ui->lbCat);
+                ui->lbCat->setCurrentItem(nullptr); // a click on it loads it again
+            }
+            EnableWholeFrame(ui->FrameEdit, false);
+            EnableWholeFrame(ui->FrameProperty, false);
+            EnableWholeFrame(ui->FrameWochenplan, false);
+        } else if (m_node && m_node->text(0) != m_cat->Description()) {
+            m_node->setText(0, m_cat->Description());
+        }
+        if (outcome.mayHaveChanged())
+            NoteDataChange();
         return;
     }
-    const qint32 id = m_cat->id();
     if (m_cat->Parent() == oldParent) {
         m_node->setText(0, m_cat->Description());
     } else {
@@ -817,13 +872,19 @@ void FrmKategorieManagement::cmdDel_Click()
     if (interaction::MsgBox(question, interaction::vbYesNo | interaction::vbDefaultButton2,
             QStringLiteral("Kategorie löschen"))
         == interaction::vbYes) {
-        WaitCursor wait;
-        interaction::DoEvents();
+        const qint32 id = m_cat->id();
+        const QString name = m_cat->Description();
+        const WriteOutcome outcome(db());
         try {
+            const WaitCursor wait; // gone before a message
+            interaction::DoEvents();
             m_cat->Delete();
         } catch (const std::exception &e) {
-            // Nothing was deleted: the node stays.
-            reportError(e);
+            reportRemovalFailure(e, outcome,
+                QStringLiteral("Die Kategorie \"%1\" wurde nicht gelöscht.").arg(name),
+                QStringLiteral("Ob die Kategorie \"%1\" gelöscht wurde, ist nicht bekannt.")
+                    .arg(name),
+                id);
             return;
         }
         RemoveCategoryNode(m_cat ? m_cat->id() : 0);
@@ -862,14 +923,22 @@ void FrmKategorieManagement::cmdZusammen_Click()
                                              : LoadResText(2752) + name + LoadResText(2749)
                     + target->Description() + LoadResText(2750);
             if (interaction::MsgBox(question, interaction::vbYesNo) == interaction::vbYes) {
-                WaitCursor wait;
                 ShowStatus(0, 0, LoadResText(country ? 2751 : 2755));
                 const qint32 sourceID = m_cat->id();
+                const WriteOutcome outcome(db());
                 try {
+                    const WaitCursor wait; // gone before a message
                     target->Merge(sourceID);
                     RemoveCategoryNode(sourceID);
                 } catch (const std::exception &e) {
-                    reportError(e);
+                    reportRemovalFailure(e, outcome,
+                        QStringLiteral("Die Kategorie \"%1\" wurde nicht mit \"%2\" "
+                                       "zusammengeführt.")
+                            .arg(name, target->Description()),
+                        QStringLiteral("Ob die Kategorie \"%1\" mit \"%2\" zusammengeführt "
+                                       "wurde, ist nicht bekannt.")
+                            .arg(name, target->Description()),
+                        sourceID);
                 }
             }
             ShowStatus(-1, -1, QString());

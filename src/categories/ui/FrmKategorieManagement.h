@@ -7,6 +7,7 @@
 #include <memory>
 
 class ClCategory;
+class WriteOutcome;
 enum class ListedData : quint8;
 class QTreeWidgetItem;
 class QKeyEvent;
@@ -79,6 +80,10 @@ private:
     // Shows a refused command's reason; false when the user may not change categories.
     bool mayChange();
     void reportError(const std::exception &e);
+    // A failed delete or merge of the category id, told as the server holds it; its node goes
+    // when the failure learnt that the category is gone (an earlier try of it is stored).
+    void reportRemovalFailure(const std::exception &e, const WriteOutcome &outcome,
+        const QString &notDone, const QString &notKnown, qint32 id);
     // The cookbook list and the cookbook filter, keeping the chosen filter.
     void fillBooks();
     // Selects in the cookbook list the cookbooks holding recipes of the shown category.

@@ -95,6 +95,11 @@ void FrmUsermanager::Form_Load()
     setFrameEnabled(false);
     ui->cmdEdit->setEnabled(false);
     ui->cmdDel->setEnabled(false);
+    fillList();
+}
+
+void FrmUsermanager::fillList()
+{
     for (qint32 i = 1; !m_users.Username(i).isEmpty(); ++i) {
         auto *item = new QListWidgetItem(entryText(i), ui->lbUserList);
         item->setData(Qt::UserRole, i);
@@ -305,11 +310,20 @@ void FrmUsermanager::cmdDel_Click()
             != vbYes)
         return;
     const WriteOutcome outcome(database::WorkDatabase());
+    const qint32 countBefore = m_users.Count();
     try {
         m_users.DeleteUser(index);
     } catch (const std::exception &e) {
         reportFailure(QStringLiteral("Der Benutzer konnte nicht gelöscht werden."), e, outcome,
             QStringLiteral("Ob der Benutzer gelöscht wurde, ist nicht bekannt."));
+        // Refused because it learnt that an earlier deletion is stored: that user goes.
+        if (m_users.Count() != countBefore) {
+            ui->lbUserList->clear();
+            fillList();
+            lbUserList_Click();
+            ui->cmdEdit->setEnabled(false);
+            ui->cmdDel->setEnabled(false);
+        }
         return;
     }
     delete item;

@@ -43,6 +43,7 @@ protected:
 
 private:
     void Form_Load();
+    void fillList();
     void fitNarrowRoom();
     QString entryText(qint32 index) const;
     qint32 supervisorCount() const;

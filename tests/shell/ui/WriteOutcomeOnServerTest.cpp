@@ -3,7 +3,9 @@
 // program waits: each tells that the outcome is not known, never that nothing was done. Once
 // the server is back, the same command again learns how the first went, says so and does
 // nothing twice. Skipped, visibly, without a server.
+#include "categories/ClCategory.h"
 #include "categories/clBook.h"
+#include "categories/ui/FrmCatSelect.h"
 #include "categories/ui/FrmKategorieManagement.h"
 #include "categories/ui/FrmKategorieManagementNeu.h"
 #include "categories/ui/FrmKochbuchEigenschaften.h"
@@ -15,7 +17,10 @@
 #include "common/ScriptedAnswerer.h"
 #include "common/ServerWorkDatabase.h"
 #include "common/Settings.h"
+#include "common/UserRights.h"
+#include "common/ui/FillSinkWidgets.h"
 #include "common/ui/RecipeWindows.h"
+#include "editor/ui/UserInput.h"
 #include "lexicon/LexNodeKey.h"
 #include "lexicon/ui/FrmLexikonEdit.h"
 #include "menus/ClMenu.h"
@@ -32,8 +37,12 @@
 #include "shell/ui/RecipeActionMenu.h"
 #include "shopping/ClShoppingList.h"
 #include "shopping/ui/FrmEinkaufsliste.h"
+#include "users/ClsUser.h"
+#include "users/PasswordHash.h"
+#include "users/ui/FrmUsermanager.h"
 #include "weeklyplan/ui/FrmWPEdit.h"
 
+#include "ui_FrmCatSelect.h"
 #include "ui_FrmKategorieManagement.h"
 #include "ui_FrmKategorieManagementNeu.h"
 #include "ui_FrmKochbuchEigenschaften.h"
@@ -47,11 +56,15 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTreeView>
 #include <map>
+#include <sodium.h>
 
 using namespace interaction;
 using namespace testing_support;
@@ -61,6 +74,7 @@ namespace write_outcome_on_server {
 
 namespace {
 
+using categories::ui::FrmCatSelect;
 using categories::ui::FrmKategorieManagement;
 using categories::ui::FrmKategorieManagementNeu;
 using categories::ui::FrmKochbuchEigenschaften;
@@ -173,7 +187,51 @@ protected:
         return *list;
     }
     static void pick(const QString &text) { testing_support::AnswerPickOneWith(text); }
+    // The user clicks the category's node in the category management, unless it is shown.
+    void clickCategory(qint32 id)
+    {
+        FrmKategorieManagement &window = shown(categories);
+        if (window.CurrentCategory() && window.CurrentCategory()->id() == id)
+            return;
+        QTreeWidget *tree = window.ui->lbCat;
+        const QString key = QStringLiteral("N%1").arg(id);
+        if (!fill::TreeWidgetSink::findKey(tree, key)) {
+            window.ui->chkPrimary->setChecked(false);
+            window.ui->chkBenutzt->setChecked(false);
+        }
+        QTreeWidgetItem *node = fill::TreeWidgetSink::findKey(tree, key);
+        ASSERT_TRUE(node) << id;
+        tree->scrollToItem(node);
+        clickAt(tree->viewport(), tree->visualItemRect(node).center());
+        ASSERT_EQ(window.CurrentCategory()->id(), id);
+    }
     qint64 onServer(const QString &select) { return server->value(select).toLongLong(); }
+
+    // "Grillen" (recipe 5's primary category) merged into "Sommerküche" in the category
+    // management: clicked, picked, confirmed; a failure's message answered when one comes.
+    void mergeGrillen(ScriptedAnswerer &user, bool failing = true)
+    {
+        clickCategory(9004);
+        WhenShownModally<FrmCatSelect>([](FrmCatSelect &d) {
+            QListWidget *list = d.ui->lbKategorie;
+            list->setCurrentItem(
+                list->findItems(QStringLiteral("Sommerküche"), Qt::MatchExactly).value(0));
+            d.ui->cmdOK->click();
+        });
+        user.answer(vbYes);
+        if (failing)
+            user.answer(vbOK);
+        categories->ui->cmdZusammen->click();
+    }
+    void addCategories()
+    {
+        for (const char *category :
+            {"9002,'Brotzeit'", "9003,'Grillabend'", "9004,'Grillen'", "9005,'Sommerküche'"})
+            sql(QStringLiteral("INSERT INTO T_CAT (ID,CatNameD,ErfassungsFlag,LaenderCode,CatType,"
+                               "CatParent,CatWPLevel,CatWPRepeat) VALUES (%1,-1,0,1,0,0,0)")
+                    .arg(QString::fromUtf8(category)));
+        sql(QStringLiteral("INSERT INTO T_REZ_CAT_NDX (ID,CatID,CatPrimary) VALUES (5,9004,-1)"));
+    }
 
     std::unique_ptr<ServerWorkDatabase> server;
     std::map<qint32, std::unique_ptr<FrmSearchandDisplay>> lists;
@@ -303,6 +361,34 @@ TEST_F(WriteOutcomeOnServer, ACommandCutAfterTheServerCommittedIsToldAsNotKnownA
             QStringLiteral("SELECT COUNT(*) FROM T_LEXIKON WHERE ID=90001 AND "
                            "LexikonD<>'Kurz in kochendes Wasser geben.'"),
             0, 1, QStringLiteral("nicht gespeichert")},
+        // The category management's commands on the category clicked in its tree.
+        {"rename a category in the category management", "T_CAT",
+            [this](ScriptedAnswerer &user) {
+                clickCategory(9002);
+                fillAndConfirm<FrmKategorieManagementNeu>(
+                    [](FrmKategorieManagementNeu &d) {
+                        d.ui->tbName->setText(QStringLiteral("Vesper"));
+                    },
+                    "cmdOK", "cmdCancel");
+                user.answer(vbOK);
+                categories->ui->cmdEdit->click();
+            },
+            QStringLiteral("SELECT COUNT(*) FROM T_CAT WHERE CatNameD='Vesper'"), 0, 1,
+            QStringLiteral("nicht geändert")},
+        {"delete a category in the category management", "T_CAT",
+            [this](ScriptedAnswerer &user) {
+                clickCategory(9003);
+                user.answer(vbYes).answer(vbOK);
+                categories->ui->cmdDel->click();
+            },
+            QStringLiteral("SELECT COUNT(*) FROM T_CAT WHERE ID=9003"), 1, 0,
+            QStringLiteral("nicht gelöscht")},
+        {"merge two categories in the category management", "T_REZ_CAT_NDX",
+            [this](ScriptedAnswerer &user) { mergeGrillen(user); },
+            // Recipe 5 moved from the one to the other, never in neither.
+            QStringLiteral("SELECT COUNT(*) FROM T_REZ_CAT_NDX WHERE ID=5 AND CatID=9005 AND "
+                           "CatPrimary<>0"),
+            0, 1, QStringLiteral("nicht zusammengeführt")},
     };
     sql(QStringLiteral("INSERT INTO T_MENU_TREE (ID,Parent,Beschreibung) VALUES (1,0,'Feste')"));
     sql(QStringLiteral("INSERT INTO T_INFO_TREE ([KEY],KEYTYPE,KEYDESC) VALUES "
@@ -316,6 +402,7 @@ TEST_F(WriteOutcomeOnServer, ACommandCutAfterTheServerCommittedIsToldAsNotKnownA
     sql(QStringLiteral("INSERT INTO T_SHOPPING_KOPF (ID,Owner,Bezeichnung) VALUES "
                        "(1,'','Wochenende')"));
     const QRegularExpression errorNumber(QStringLiteral("\\[\\d+\\]"));
+    addCategories();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(onServer(c.probe), c.before);
@@ -348,6 +435,147 @@ TEST_F(WriteOutcomeOnServer, ACommandCutAfterTheServerCommittedIsToldAsNotKnownA
             db->SettleCommit(db->DoubtfulCommit());
         EXPECT_FALSE(db->CommitInDoubt());
     }
+    // The categories the repeated delete and merge learnt were gone have left the tree.
+    for (const char *key : {"N9003", "N9004"})
+        EXPECT_FALSE(fill::TreeWidgetSink::findKey(categories->ui->lbCat, QString::fromLatin1(key)))
+            << key;
+}
+
+// The user administration on a shared database, a supervisor logged in: a user deleted, and a
+// new user saved as the window closes, each cut from the server. Told as not known; once the
+// server is back, the repeated command says how the first went, the list shows what the server
+// holds, and no later save (nor the program's end) stores a user twice.
+TEST_F(WriteOutcomeOnServer, TheUserAdministrationCutFromItsServerStoresNothingTwice)
+{
+    users::SetHashLimits({crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN});
+    const auto restore = qScopeGuard([] {
+        users::ReleaseUsers();
+        users::SetHashLimits({});
+    });
+    {
+        users::ClsUser &accounts = users::LoadUsers();
+        const qint32 chef = accounts.NewUser(QStringLiteral("Chef"));
+        accounts.setUserPassword(chef, QStringLiteral("Topf"));
+        accounts.setUserflag(chef, rights::Supervisor);
+        accounts.setUserPassword(accounts.NewUser(QStringLiteral("Gast")), QString());
+        accounts.Save();
+    }
+    ASSERT_GT(users::LoadUsers().Login(QStringLiteral("Chef"), QStringLiteral("Topf")), 0);
+    const auto usersNamed = [this](const char *name) {
+        return onServer(QStringLiteral("SELECT COUNT(*) FROM T_USER WHERE Username='%1'")
+                            .arg(QLatin1String(name)));
+    };
+    auto manager = std::make_unique<users::ui::FrmUsermanager>(*users::Users());
+    manager->show();
+    const auto button = [&](const char *name) {
+        return manager->findChild<QPushButton *>(QString::fromLatin1(name));
+    };
+    const auto entries = [&] {
+        auto *list = manager->findChild<QListWidget *>(QStringLiteral("lbUserList"));
+        QStringList texts;
+        for (int row = 0; row < list->count(); ++row)
+            texts << list->item(row)->text();
+        return texts;
+    };
+    ScriptedAnswerer user;
+    const auto deleteGast = [&] {
+        auto *list = manager->findChild<QListWidget *>(QStringLiteral("lbUserList"));
+        const QList<QListWidgetItem *> found
+            = list->findItems(QStringLiteral("Gast"), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        list->setCurrentItem(found.first());
+        user.answer(vbOK);
+        button("cmdDel")->click();
+    };
+    const auto toldNotKnown = [&](const char *notDone) {
+        ASSERT_FALSE(user.asked().isEmpty());
+        const QString told = user.last().text;
+        EXPECT_TRUE(told.contains(QStringLiteral("nicht bekannt"))) << told.toStdString();
+        EXPECT_FALSE(told.contains(QString::fromUtf8(notDone))) << told.toStdString();
+    };
+
+    server->proxy().cutNextCommit(ServerProxy::Cut::AfterCommit, true, "T_USER");
+    deleteGast();
+    EXPECT_TRUE(server->proxy().cutDone());
+    toldNotKnown("nicht gelöscht werden");
+    EXPECT_EQ(usersNamed("Gast"), 0);
+    server->proxy().setAway(false);
+    deleteGast();
+    EXPECT_TRUE(user.last().text.contains(QStringLiteral("gespeichert worden")))
+        << user.last().text.toStdString();
+    EXPECT_EQ(entries(), QStringList {QStringLiteral("Chef")});
+    EXPECT_FALSE(db->CommitInDoubt());
+
+    // A new user reaches the server when the window closes: the server commits and the answer
+    // is lost, or the program's side of the connection breaks before the server committed. Told
+    // as not known, then as the server holds it; the user is stored once either way.
+    const struct {
+        const char *name;
+        ServerProxy::Cut cut;
+        const char *learnt;
+        bool storedAtOnce;
+    } saves[] = {
+        {"Koch", ServerProxy::Cut::AfterCommit, "gespeichert worden", true},
+        {"Gast", ServerProxy::Cut::ProgramSideOnly, "nicht gespeichert", false},
+    };
+    for (const auto &save : saves) {
+        SCOPED_TRACE(save.name);
+        manager = std::make_unique<users::ui::FrmUsermanager>(*users::Users());
+        button("cmdNeu")->click();
+        manager->findChild<QLineEdit *>(QStringLiteral("tbUsername"))
+            ->setText(QString::fromLatin1(save.name));
+        button("cmdSave")->click();
+        server->proxy().cutNextCommit(save.cut, true, "T_USER");
+        user.answer(vbOK);
+        manager->close();
+        EXPECT_TRUE(server->proxy().cutDone());
+        toldNotKnown("nicht gespeichert werden");
+        server->proxy().setAway(false);
+        const qsizetype asked = user.asked().size();
+        user.answer(vbOK);
+        manager = std::make_unique<users::ui::FrmUsermanager>(*users::Users());
+        manager->close();
+        ASSERT_GT(user.asked().size(), asked);
+        EXPECT_TRUE(user.last().text.contains(QString::fromUtf8(save.learnt)))
+            << user.last().text.toStdString();
+        EXPECT_EQ(usersNamed(save.name), save.storedAtOnce ? 1 : 0);
+        manager = std::make_unique<users::ui::FrmUsermanager>(*users::Users());
+        manager->close();
+        EXPECT_EQ(usersNamed(save.name), 1);
+    }
+    users::ReleaseUsers();
+    EXPECT_EQ(onServer(QStringLiteral("SELECT COUNT(*) FROM T_USER")), 3);
+    EXPECT_FALSE(db->CommitInDoubt());
+}
+
+// A merge the server loses half-way (the recipes' links moved, the category not yet gone) is
+// stored wholly or not at all: no recipe is left in neither category, and the merge repeated
+// once the server is back goes through.
+TEST_F(WriteOutcomeOnServer, AMergeCutHalfWayLeavesEveryRecipeInOneOfTheCategories)
+{
+    addCategories();
+    const QString inGrillen = QStringLiteral(
+        "SELECT COUNT(*) FROM T_REZ_CAT_NDX WHERE ID=5 AND CatID=9004 AND CatPrimary<>0");
+    const QString inSommerkueche = QStringLiteral(
+        "SELECT COUNT(*) FROM T_REZ_CAT_NDX WHERE ID=5 AND CatID=9005 AND CatPrimary<>0");
+    ScriptedAnswerer user;
+    clickCategory(9004);
+    // At the last statement: the category's row goes.
+    server->proxy().goAwayAt("DELETE FROM \"T_CAT\"");
+    mergeGrillen(user);
+    ASSERT_FALSE(user.asked().isEmpty());
+    EXPECT_TRUE(user.last().text.contains(QStringLiteral("nicht gespeichert")))
+        << user.last().text.toStdString();
+    EXPECT_FALSE(ShowsInternals(user.last().text)) << user.last().text.toStdString();
+    server->proxy().setAway(false);
+    EXPECT_EQ(onServer(inGrillen), 1);
+    EXPECT_EQ(onServer(inSommerkueche), 0);
+    EXPECT_EQ(onServer(QStringLiteral("SELECT COUNT(*) FROM T_CAT WHERE ID=9004")), 1);
+
+    mergeGrillen(user, false);
+    EXPECT_EQ(onServer(inGrillen), 0);
+    EXPECT_EQ(onServer(inSommerkueche), 1);
+    EXPECT_EQ(onServer(QStringLiteral("SELECT COUNT(*) FROM T_CAT WHERE ID=9004")), 0);
 }
 
 // A new weekly plan or menu whose save was left in doubt: saved again while the server is still
