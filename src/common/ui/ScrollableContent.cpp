@@ -67,7 +67,10 @@ private:
     {
         QWidget *inner = m_area->widget();
         const int width = m_area->viewport()->width();
-        int height = std::max(inner->sizeHint().height(), inner->minimumSizeHint().height());
+        // A content made scrollable holds its least size as an explicit minimum, which its
+        // hints do not tell: taller than them, it scrolled a few pixels on its own, out of reach.
+        int height = std::max({inner->sizeHint().height(), inner->minimumSizeHint().height(),
+            inner->minimumHeight()});
         if (inner->hasHeightForWidth())
             height = std::max(height, inner->heightForWidth(width));
         if (const QLayout *layout = inner->layout(); layout && layout->hasHeightForWidth())

@@ -349,8 +349,17 @@ QString howShown(const char *name, QWidget *window)
     };
     QStringList shown, scrolled, nested, unreached;
     bool sideways = false;
-    for (QScrollArea *area : window->findChildren<QScrollArea *>())
+    // Content an area scrolls with its bar switched off: out of the user's reach.
+    QStringList cut;
+    for (QScrollArea *area : window->findChildren<QScrollArea *>()) {
         sideways = sideways || scrolling(area, Qt::Horizontal);
+        const QScrollBar *down = area->verticalScrollBar();
+        if (area->isVisibleTo(window) && area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff
+            && down->maximum() > 0)
+            cut << QStringLiteral("%1 %2 px")
+                       .arg(area->parentWidget()->objectName())
+                       .arg(down->maximum());
+    }
     QList<QWidget *> controls;
     for (QPushButton *b : window->findChildren<QPushButton *>())
         controls << b;
@@ -376,13 +385,20 @@ QString howShown(const char *name, QWidget *window)
     }
     for (QWidget *control : rest) {
         for (QWidget *up = control->parentWidget(); up && up != window; up = up->parentWidget())
-            if (auto *area = qobject_cast<QScrollArea *>(up); area && scrolling(area, Qt::Vertical))
-                area->ensureWidgetVisible(control);
+            if (auto *area = qobject_cast<QScrollArea *>(up);
+                area && scrolling(area, Qt::Vertical)) {
+                // The whole control: a text box's own scrolling target is its cursor only.
+                const QPoint middle = control->mapTo(area->widget(), control->rect().center());
+                area->ensureVisible(
+                    middle.x(), middle.y(), control->width() / 2 + 2, control->height() / 2 + 2);
+            }
         (whole(control) ? scrolled : unreached) << control->objectName();
     }
-    return QStringLiteral("%1: shown %2; scrolled to %3; nested %4; unreached %5; sideways %6\n")
+    return QStringLiteral("%1: shown %2; scrolled to %3; nested %4; unreached %5; cut %6; "
+                          "sideways %7\n")
         .arg(QString::fromLatin1(name), shown.join(u','), scrolled.join(u','), nested.join(u','),
-            unreached.join(u','), sideways ? QStringLiteral("yes") : QStringLiteral("no"));
+            unreached.join(u','), cut.join(u','),
+            sideways ? QStringLiteral("yes") : QStringLiteral("no"));
 }
 
 // Run by the test below on a 1280 x 1024 screen at the scale it is given, in the main window as
@@ -436,6 +452,13 @@ TEST_F(ScaledScreenWindows, DISABLED_ButtonsOfTheLargeWindows)
     ASSERT_TRUE(sub && sub->widget());
     out += howShown("all recipes", sub->widget());
     sub->close();
+    // The address window's tab page scrolled two pixels on its own, out of reach, in the main
+    // window the result pages left taller.
+    sub = openFromMenu("Mnu02EinkaufenShops");
+    ASSERT_TRUE(sub);
+    out += howShown("addresses in the taller main window", sub->widget());
+    sub->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // The result pages may have made the main window taller; the other windows open in it as
     // the first start placed it.
     main->setGeometry(firstPlace);
@@ -493,11 +516,13 @@ TEST_F(ScaledScreenWindows, DISABLED_ButtonsOfTheLargeWindows)
 // window; at 100 % the search window's result page opened at a size left earlier (640 x 490)
 // with "nochmal suchen" scrolled out of its button column although the area had room; at 200 %
 // the lexicon and the literature window scrolled their entry's details inside the scrolled
-// window, the lexicon's tree showed four terms, and the menu management reached past the area
-// with its menu's details squeezed to 113 pixels. Every button is in view at 100 % and a click
-// at its place reaches it; at 200 % each is in view or reached by scrolling the one scroll area
-// it lies in, nothing scrolls sideways, the lexicon's tree shows seven terms at least, and the
-// menu management fits the area with its details and tree at a usable width.
+// window, the lexicon's tree showed four terms, the menu management reached past the area with
+// its menu's details squeezed to 113 pixels, and the address window's tab page scrolled the last
+// two pixels of its form away with its scroll bar switched off. Every button is in view at
+// 100 % and a click at its place reaches it; at 200 % each is in view or reached by scrolling
+// the one scroll area it lies in, nothing scrolls sideways or out of reach, the lexicon's tree
+// shows seven terms at least, and the menu management fits the area with its details and tree
+// at a usable width.
 TEST(ScaledScreenButtons, EveryButtonOfTheLargeWindowsIsInViewOrReached)
 {
     for (const int scale : {1, 2}) {
@@ -506,7 +531,7 @@ TEST(ScaledScreenButtons, EveryButtonOfTheLargeWindowsIsInViewOrReached)
             QStringLiteral("ScaledScreenWindows.DISABLED_ButtonsOfTheLargeWindows"), scale,
             {1280, 1024});
         const QStringList lines = out.split(u'\n').filter(QStringLiteral("; sideways "));
-        ASSERT_EQ(lines.size(), 7) << out.toStdString();
+        ASSERT_EQ(lines.size(), 8) << out.toStdString();
         EXPECT_TRUE(out.contains(QStringLiteral("searched again"))) << out.toStdString();
         static const QRegularExpression termRows(QStringLiteral("lexicon terms (\\d+) rows"));
         const QRegularExpressionMatch rows = termRows.match(out);
@@ -522,6 +547,7 @@ TEST(ScaledScreenButtons, EveryButtonOfTheLargeWindowsIsInViewOrReached)
         for (const QString &line : lines) {
             EXPECT_TRUE(line.contains(QStringLiteral("nested ;"))) << line.toStdString();
             EXPECT_TRUE(line.contains(QStringLiteral("unreached ;"))) << line.toStdString();
+            EXPECT_TRUE(line.contains(QStringLiteral("cut ;"))) << line.toStdString();
             EXPECT_TRUE(line.endsWith(QStringLiteral("sideways no"))) << line.toStdString();
             EXPECT_FALSE(line.contains(QStringLiteral("past the screen"))) << line.toStdString();
             // At 100 % the search window and the table of contents show every button at once.
