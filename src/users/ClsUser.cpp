@@ -3,6 +3,7 @@
 #include "common/ErrorHandler.h"
 #include "common/ProgramGlobals.h"
 #include "database/IdMarks.h"
+#include "database/ReplaceGuard.h"
 #include "database/WorkDatabase.h"
 #include "platform/dao/Dao.h"
 #include "users/PasswordHash.h"
@@ -421,11 +422,7 @@ void ReleaseUsers()
 qint32 StoredUserCount(const QString &databaseFile)
 {
     auto db = dao::OpenDatabase(databaseFile, false, true);
-    if (!db->TableDefs().find(QStringLiteral("T_USER")))
-        return 0;
-    auto rs = db->OpenRecordset(
-        QStringLiteral("SELECT COUNT(*) FROM T_USER"), dao::dbOpenForwardOnly, dao::dbReadOnly);
-    return rs->Fields(0).Value().toInt();
+    return database::StoredUsers(*db);
 }
 
 } // namespace users
