@@ -286,17 +286,16 @@ void ClsUser::Save()
         transaction.Commit();
     } catch (...) {
         const quint64 doubt = db.DoubtfulCommit();
+        // Refused or cut, it may have learnt how an earlier write went.
+        learnDoubtfulWrite(db);
         if (doubt != 0 && doubt != doubtBefore) {
             // The server may hold them: the ids stay until the outcome is learnt.
-            learnDoubtfulWrite(db);
             m_doubt = DoubtfulWrite {doubt, written, newIds, 0};
         } else {
             // Nothing was written: the new records get their ids on the next try.
             for (UserRecord &r : m_users)
                 if (newIds.contains(r.ID))
                     r.ID = 0;
-            // Refused, it may have learnt how an earlier write went.
-            learnDoubtfulWrite(db);
         }
         throw;
     }
