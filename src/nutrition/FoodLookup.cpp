@@ -430,10 +430,12 @@ qsizetype BLSLongestWord(dao::Database &db, bool englishNames)
 
 bool BLSFirstWordKnown(dao::Database &db, QStringView text, bool englishNames)
 {
-    const Catalogue &foods = catalogue(db, englishNames, cache());
-    // No food has a longer word: a huge word costs no more than the longest.
-    const QStringView first = foldedKey(text, true, foods.longestWord);
-    return !first.isEmpty() && first.size() <= foods.longestWord
+    LookupCache &c = cache();
+    const Catalogue &foods = catalogue(db, englishNames, c);
+    // No food's or cache entry's word is longer: a huge word costs no more than the longest.
+    const qsizetype limit = std::max(foods.longestWord, c.longestKey);
+    const QStringView first = foldedKey(text, true, limit);
+    return !first.isEmpty() && first.size() <= limit
         && foods.firstWords.contains(WordKey::viewing(first));
 }
 
