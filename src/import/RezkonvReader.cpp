@@ -228,10 +228,12 @@ void RezkonvReader::Read(ImportSession &s, const RecipeSink &sink)
                 QString written = text.toString();
                 if (!unit.isEmpty()) {
                     qint32 id = s.Lookup().FindUnit(unit.toString());
-                    qsizetype length = 0;
-                    if (id == 0 && s.Lookup().FindUnitWord(unit, length, false) != 0
-                        && length == unit.size())
-                        id = s.Lookup().FindUnitWord(unit, length, false);
+                    if (id == 0) {
+                        qsizetype length = 0;
+                        const qint32 word = s.Lookup().FindUnitWord(unit, length, false);
+                        if (word != 0 && length == unit.size())
+                            id = word;
+                    }
                     if (id != 0) {
                         r.EinheitPtr = id;
                         r.EinheitTxt = unit.toString();
