@@ -122,9 +122,10 @@ void RezkonvReader::Read(ImportSession &s, const RecipeSink &sink)
     // it wrapped them.
     s.OwnFormat = s.CurLine.contains(QLatin1String("via Tellaron"));
     const bool own = s.OwnFormat;
-    QStringList sourceWords = s.Options().SourceWords;
-    if (sourceWords.isEmpty())
-        sourceWords << QStringLiteral("QUELLE");
+    // This reader takes the words in any case; a settings file may hold them in lower case.
+    QStringList sourceWords;
+    for (const QString &w : s.Options().SourceWords)
+        sourceWords << w.toUpper();
     enum class Part { Head, Rows, Source, Preparation } part = Part::Head;
     bool goesOn = false;
     bool preparationStarted = false;
@@ -190,11 +191,7 @@ void RezkonvReader::Read(ImportSession &s, const RecipeSink &sink)
                         continue;
                     // Otherwise a heading of the ingredients that is named so.
                 }
-                const QString upper = heading.toUpper();
-                bool source = false;
-                for (const QString &w : std::as_const(sourceWords))
-                    source = source || (!w.isEmpty() && upper.contains(w.toUpper()));
-                if (source) {
+                if (IsSourceHeading(heading, sourceWords)) {
                     part = Part::Source;
                     continue;
                 }
