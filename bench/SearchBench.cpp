@@ -4,7 +4,6 @@
 // to the last result. Then the first search after opening the file ("search-cold-<kind>-ms"
 // and "ratio search-cold-<kind>", title and ingredient) against plain SQL on a fresh connection.
 #include "BenchSupport.h"
-#include "common/Umlauts.h"
 #include "database/SchemaBuilder.h"
 #include "platform/clock/Clock.h"
 #include "platform/dao/Dao.h"
@@ -16,13 +15,11 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-#include <random>
 #include <sqlite3.h>
 
 namespace {
 
 using bench::check;
-using bench::Insert;
 
 constexpr int kRecipes = 100000;
 

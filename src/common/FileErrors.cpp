@@ -45,13 +45,17 @@ QString FileErrorText(const QFileDevice &file)
     return FileErrorText(file.errorString(), file.fileName());
 }
 
+bool IsNoRoomError(int errorNumber)
+{
+    // A file size limit: no more room for this file either.
+    return errorNumber == ENOSPC || errorNumber == EDQUOT || errorNumber == EFBIG;
+}
+
 QString SystemErrorText(int errorNumber)
 {
-    switch (errorNumber) {
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG: // a file size limit: no more room for this file either
+    if (IsNoRoomError(errorNumber))
         return QStringLiteral("Der Datenträger ist voll.");
+    switch (errorNumber) {
     case EROFS:
         return QStringLiteral("Der Datenträger ist schreibgeschützt.");
     case EACCES:

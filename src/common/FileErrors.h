@@ -16,6 +16,9 @@ QString FileErrorText(const QFileDevice &file);
 QString FileErrorText(const QString &systemText, const QString &path);
 // The same for a system error number (errno).
 QString SystemErrorText(int errorNumber);
+// True when the system error number (errno) says there is no room left: a full disk, the
+// user's quota or a file size limit.
+bool IsNoRoomError(int errorNumber);
 // Writes what waits in the file's buffer; false with the cause (as above) when it cannot.
 bool FlushFile(QFileDevice &file, QString &cause);
 // Opens file, writes data and commits it; false with the cause (as above) when any step fails,

@@ -50,20 +50,27 @@ QString WriteOutcome::text(
 QString WriteOutcome::text(
     const QString &caught, const QString &notDone, const QString &notKnown) const
 {
-    QString reason = caught.trimmed();
+    return text(ErrorInfo {0, caught, QStringLiteral("WriteOutcome")}, notDone, notKnown);
+}
+
+QString WriteOutcome::text(
+    const ErrorInfo &failure, const QString &notDone, const QString &notKnown) const
+{
+    QString reason = failure.description.trimmed();
     // A record's "[3146] text": the number is for the error log, not for the user.
     static const QRegularExpression errorNumber(QStringLiteral("^\\[(-?\\d+)\\]\\s*"));
-    qint32 number = 0;
+    qint32 number = failure.number;
     if (const QRegularExpressionMatch m = errorNumber.match(reason); m.hasMatch()) {
-        number = m.captured(1).toInt();
+        if (number == 0)
+            number = m.captured(1).toInt();
         reason = reason.mid(m.capturedLength());
     }
     // A caught text may hold the database's own words: they go to the log instead.
     if (ShowsInternals(reason)) {
-        WriteErrorLog(ErrorInfo {number, reason, QStringLiteral("WriteOutcome")});
+        WriteErrorLog(ErrorInfo {number, reason, failure.source});
         reason = QStringLiteral("Die Einzelheiten stehen im Fehlerprotokoll: ") + ErrorLogPath();
     } else if (number != 0) {
-        WriteErrorLog(ErrorInfo {number, reason, QStringLiteral("WriteOutcome")});
+        WriteErrorLog(ErrorInfo {number, reason, failure.source});
     }
     QString headline = this->notKnown() ? notKnown : notDone;
     // Refused because it learnt how an earlier write in doubt went: the reason tells both.

@@ -12,6 +12,7 @@
 namespace dao {
 class Database;
 }
+struct ErrorInfo;
 
 class WriteOutcome {
 public:
@@ -34,6 +35,8 @@ public:
         const std::exception &error, const QString &notDone, const QString &notKnown) const;
     // The same for a failure the caller caught as a text (the database's reason is in it).
     QString text(const QString &reason, const QString &notDone, const QString &notKnown) const;
+    // The same for a record's failure (its error number and text): logged once, with its number.
+    QString text(const ErrorInfo &failure, const QString &notDone, const QString &notKnown) const;
 
 private:
     quint64 doubtNow() const;

@@ -91,4 +91,10 @@ QString DataFolderOrProgramFolder()
     return AddBackslash(dataFolder.isEmpty() ? ProgramFolder() : dataFolder);
 }
 
+QString ResolvedPath(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() ? info.canonicalFilePath() : QDir::cleanPath(info.absoluteFilePath());
+}
+
 } // namespace database

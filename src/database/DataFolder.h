@@ -31,5 +31,8 @@ QString DatabaseFolder();
 QString DefaultDatabaseFile();
 // DataFolder with a closing separator, or the program folder when DataFolder is empty.
 QString DataFolderOrProgramFolder();
+// The path with its links resolved; a path that does not exist (yet) as written, cleaned: one
+// spelling per file, for telling whether two paths name the same file.
+QString ResolvedPath(const QString &path);
 
 } // namespace database

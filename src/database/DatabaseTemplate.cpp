@@ -3,6 +3,7 @@
 
 #include "common/AppContext.h"
 #include "common/ErrorHandler.h"
+#include "common/FileErrors.h"
 #include "common/ResText.h"
 #include "common/Status.h"
 #include "common/ZipPacking.h"
@@ -111,8 +112,8 @@ bool createFileTarget(
         // A disk too small for the template is named as such: the user can make room.
         const qint64 needed = QFileInfo(templatePath).size();
         const QStorageInfo disk(folder);
-        const bool full = cause == ENOSPC || cause == EFBIG || cause == EDQUOT
-            || (disk.isValid() && disk.bytesAvailable() < needed);
+        const bool full
+            = IsNoRoomError(cause) || (disk.isValid() && disk.bytesAvailable() < needed);
         const QLocale german(QLocale::German);
         reportError(QStringLiteral("Die Datenbank ") + target
                 + QStringLiteral(" konnte nicht erstellt werden."),

@@ -3,6 +3,7 @@
 #include "common/ErrorHandler.h"
 #include "common/ProgramGlobals.h"
 #include "common/UserRights.h"
+#include "database/DataFolder.h"
 #include "database/WorkDatabase.h"
 #include "platform/dao/Dao.h"
 #include "platform/interaction/Interaction.h"
@@ -21,15 +22,9 @@ QSet<QString> &confirmedTargets()
     return targets;
 }
 
-QString fileKey(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.exists() ? info.canonicalFilePath() : QDir::cleanPath(info.absoluteFilePath());
-}
-
 QString databaseKey(dao::Database &db)
 {
-    return db.IsServer() ? db.Name() : fileKey(db.Name());
+    return db.IsServer() ? db.Name() : ResolvedPath(db.Name());
 }
 
 // Confirmed by this command already, or the work database itself while its own supervisor is
@@ -90,7 +85,7 @@ bool MayReplaceDatabaseFile(const QString &path)
 {
     if (!QFileInfo(path).isFile())
         return true;
-    const QString key = fileKey(path);
+    const QString key = ResolvedPath(path);
     if (alreadyConfirmed(key))
         return true;
     const QString shown = QDir::toNativeSeparators(path);
@@ -120,7 +115,7 @@ bool MayReplaceDatabase(dao::Database &target, const QString &shownName)
 }
 
 ReplaceConfirmed::ReplaceConfirmed(const QString &file)
-    : m_key(fileKey(file))
+    : m_key(ResolvedPath(file))
 {
     confirmedTargets().insert(m_key);
 }

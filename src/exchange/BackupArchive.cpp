@@ -33,13 +33,6 @@ bool hasBackupSuffix(const QString &name)
         || name.endsWith(QLatin1String(".db"), Qt::CaseInsensitive);
 }
 
-// The path with its links resolved; a path that does not exist (yet) as written, cleaned.
-QString resolvedPath(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.exists() ? info.canonicalFilePath() : QDir::cleanPath(info.absoluteFilePath());
-}
-
 bool defaultRename(const QString &from, const QString &to)
 {
     return QFile::rename(from, to);
@@ -82,9 +75,9 @@ QStringList BackupFolders()
 
 bool IsInBackupFolder(const QString &path)
 {
-    const QString target = resolvedPath(path);
+    const QString target = database::ResolvedPath(path);
     for (const QString &folder : BackupFolders()) {
-        const QString base = resolvedPath(folder);
+        const QString base = database::ResolvedPath(folder);
         if (target == base || target.startsWith(base + u'/'))
             return true;
     }
@@ -93,18 +86,18 @@ bool IsInBackupFolder(const QString &path)
 
 bool IsProgramArchive(const QString &path)
 {
-    const QString target = resolvedPath(path);
+    const QString target = database::ResolvedPath(path);
     return target.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive)
-        && QFileInfo(target).absolutePath() == resolvedPath(database::ProgramFolder());
+        && QFileInfo(target).absolutePath() == database::ResolvedPath(database::ProgramFolder());
 }
 
 bool IsWorkDatabaseFile(const QString &path, const QString &workPath)
 {
     if (workPath.isEmpty())
         return false;
-    const QString target = resolvedPath(path);
+    const QString target = database::ResolvedPath(path);
     for (const char *suffix : {"", "-wal", "-shm", ".BAK"})
-        if (target == resolvedPath(workPath + QLatin1String(suffix)))
+        if (target == database::ResolvedPath(workPath + QLatin1String(suffix)))
             return true;
     return false;
 }

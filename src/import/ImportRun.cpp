@@ -70,7 +70,6 @@ void ImportRun::commitBatch()
     const QList<RecipeName> names = std::move(m_batchNames);
     const QList<SkippedInBatch> skipped = std::move(m_batchSkipped);
     const QList<qint32> stored = std::exchange(m_batchStored, {});
-    const QStringList notes = std::exchange(m_batchNotes, {});
     const ImportSession::WriteBatch counted = std::exchange(m_session.Batch, {});
     m_batchNames.clear();
     m_batchSkipped.clear();
@@ -85,7 +84,6 @@ void ImportRun::commitBatch()
             m_session.WriteWaitingLines(std::numeric_limits<qint32>::max());
         batch->Commit();
         m_result.Messages.append(std::exchange(m_session.LateWarnings, {}));
-        m_result.Messages.append(notes);
         for (const SkippedInBatch &skip : skipped)
             tellSkipped(skip.message);
     } catch (const std::exception &e) {
@@ -485,13 +483,15 @@ void ImportRun::saveRecipe(ImportedRecipe &rec, const RecipeName &recipe)
         ++m_batchImported;
     }
     m_batchNames.append(recipe);
-    // A recipe left out as the twin of a stored one has no id.
-    if (rec.ID != 0) {
+    // A recipe left out as the twin of a stored one has no id; one an earlier batch of the run
+    // stored and this one replaced in place stays the run's when this batch is lost.
+    if (rec.ID != 0 && !m_session.StoredByRun.contains(rec.ID)) {
         m_session.StoredByRun.insert(rec.ID);
         m_batchStored.append(rec.ID);
     }
+    // Told once the batch is stored, as the line warnings of its recipes.
     if (m_session.KeptBesideID != 0)
-        m_batchNotes.append(m_session.MessageAt(rec.SourceLine,
+        m_session.LateWarnings.append(m_session.MessageAt(rec.SourceLine,
             QStringLiteral("\"%1\" und Rezept %2 \"%3\" aus diesem Import haben denselben "
                            "Fingerabdruck, aber verschiedene Zutaten: Beide wurden importiert.")
                 .arg(rec.Title)

@@ -124,10 +124,9 @@ private:
         QString duplicateTitle;
     };
     QList<SkippedInBatch> m_batchSkipped;
-    // Every id the batch's saves wrote (replacements in place too), and what is told of its
-    // recipes once it is stored (one kept beside a recipe of this run with its identity).
+    // The ids the batch's saves stored that no earlier batch of the run did (replacements in
+    // place of recipes stored before the run too): the run's no longer when the batch is lost.
     QList<qint32> m_batchStored;
-    QStringList m_batchNotes;
     QElapsedTimer m_batchTimer;
     // The server went away for good: the run stops, from this recipe on nothing is stored
     // (nor known to be, for the m_doubtful recipes of a batch whose commit lost its answer).

@@ -370,6 +370,16 @@ void splitProcessing(QStringView text, QString &ingredient, QString &processing)
     }
 }
 
+// A whole ingredient text: a line with nothing before its ";" is all name.
+void splitIngredient(QStringView text, IngredientRecord &r)
+{
+    splitProcessing(text, r.Ingredient, r.Verarbeitung);
+    if (r.Ingredient.isEmpty()) {
+        r.Ingredient = r.Verarbeitung;
+        r.Verarbeitung.clear();
+    }
+}
+
 // A continuation line ("-fein gehackt") extends the record p: the ingredient text while it
 // stays within its 64 characters, else the processing text (which a line with one extends)
 // while that stays within its 64. A heading is extended only within its 64 characters; false
@@ -429,11 +439,7 @@ void continueOwn(IngredientRecord &p, QString &whole, QStringView text)
         whole += u' ';
     }
     whole += c;
-    splitProcessing(whole, p.Ingredient, p.Verarbeitung);
-    if (p.Ingredient.isEmpty()) {
-        p.Ingredient = p.Verarbeitung;
-        p.Verarbeitung.clear();
-    }
+    splitIngredient(whole, p);
 }
 
 // A line that belongs to the preparation before the ingredients (or instead of them).
@@ -556,6 +562,15 @@ void takeDirectionsHeading(ImportSession &s)
 }
 
 } // namespace
+
+bool IsSourceHeading(QStringView heading, const QStringList &words)
+{
+    const QString h = upperOf(heading);
+    for (const QString &w : words)
+        if (!w.isEmpty() && h.contains(w))
+            return true;
+    return false;
+}
 
 bool ReadAmountText(QStringView text, Currency &amount)
 {
@@ -845,14 +860,7 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
                         rec.Ingredients.removeLast();
                     continue;
                 }
-                const QString h = upperOf(heading);
-                bool source = false;
-                for (const QString &w : sourceWords)
-                    if (!w.isEmpty() && h.contains(w)) {
-                        source = true;
-                        break;
-                    }
-                if (source) {
+                if (IsSourceHeading(heading, sourceWords)) {
                     sourceMode = true;
                     sourceGoesOn = false;
                     rec.Source.clear();
@@ -960,11 +968,7 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
                 if (unit->USFactor != Currency(1) && unit->USFactor > Currency())
                     r.Menge = amount / unit->USFactor;
             }
-            splitProcessing(body, r.Ingredient, r.Verarbeitung);
-            if (r.Ingredient.isEmpty()) {
-                r.Ingredient = r.Verarbeitung;
-                r.Verarbeitung.clear();
-            }
+            splitIngredient(body, r);
         }
         while (rtrimmed(line).isEmpty() && !s.AtEOF) {
             s.ReadNextLine(line);

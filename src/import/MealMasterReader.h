@@ -7,6 +7,7 @@
 #include "import/RecipeReader.h"
 
 #include <QString>
+#include <QStringList>
 
 class MealMasterReader : public RecipeReader {
 public:
@@ -34,3 +35,7 @@ bool ReadAmountText(QStringView text, Currency &amount);
 double LeadingNumber(QStringView text);
 // A whole number from it, halves to the even neighbour; out-of-range values give 0.
 qint32 WholeNumber(double value);
+
+// A heading that names the recipe's source: its upper case holds one of the words, which are
+// given in upper case.
+bool IsSourceHeading(QStringView heading, const QStringList &words);

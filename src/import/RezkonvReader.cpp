@@ -122,9 +122,10 @@ void RezkonvReader::Read(ImportSession &s, const RecipeSink &sink)
     // it wrapped them.
     s.OwnFormat = s.CurLine.contains(QLatin1String("via Tellaron"));
     const bool own = s.OwnFormat;
-    QStringList sourceWords = s.Options().SourceWords;
-    if (sourceWords.isEmpty())
-        sourceWords << QStringLiteral("QUELLE");
+    // This reader takes the words in any case; a settings file may hold them in lower case.
+    QStringList sourceWords;
+    for (const QString &w : s.Options().SourceWords)
+        sourceWords << w.toUpper();
     enum class Part { Head, Rows, Source, Preparation } part = Part::Head;
     bool goesOn = false;
     bool preparationStarted = false;
@@ -190,11 +191,7 @@ void RezkonvReader::Read(ImportSession &s, const RecipeSink &sink)
                         continue;
                     // Otherwise a heading of the ingredients that is named so.
                 }
-                const QString upper = heading.toUpper();
-                bool source = false;
-                for (const QString &w : std::as_const(sourceWords))
-                    source = source || (!w.isEmpty() && upper.contains(w.toUpper()));
-                if (source) {
+                if (IsSourceHeading(heading, sourceWords)) {
                     part = Part::Source;
                     continue;
                 }
@@ -228,10 +225,12 @@ void RezkonvReader::Read(ImportSession &s, const RecipeSink &sink)
                 QString written = text.toString();
                 if (!unit.isEmpty()) {
                     qint32 id = s.Lookup().FindUnit(unit.toString());
-                    qsizetype length = 0;
-                    if (id == 0 && s.Lookup().FindUnitWord(unit, length, false) != 0
-                        && length == unit.size())
-                        id = s.Lookup().FindUnitWord(unit, length, false);
+                    if (id == 0) {
+                        qsizetype length = 0;
+                        const qint32 word = s.Lookup().FindUnitWord(unit, length, false);
+                        if (word != 0 && length == unit.size())
+                            id = word;
+                    }
                     if (id != 0) {
                         r.EinheitPtr = id;
                         r.EinheitTxt = unit.toString();

@@ -1032,16 +1032,12 @@ bool ClMenu::settleSaveInDoubt()
         return true;
     if (outcome == dao::CommitOutcome::Unknown) {
         setError(1,
-            IsWP() ? QStringLiteral("Ob der Wochenplan beim Speichern, bei dem die Verbindung "
-                                    "zum Datenbank-Server abgebrochen war, gespeichert wurde, ist "
-                                    "nicht bekannt; der Server kann es nicht mehr sagen. Bitte "
-                                    "prüfen Sie im Menü-Management, ob er schon gespeichert "
-                                    "ist, bevor Sie wieder speichern.")
-                   : QStringLiteral("Ob das Menü beim Speichern, bei dem die Verbindung zum "
-                                    "Datenbank-Server abgebrochen war, gespeichert wurde, ist "
-                                    "nicht bekannt; der Server kann es nicht mehr sagen. Bitte "
-                                    "prüfen Sie im Menü-Management, ob es schon gespeichert "
-                                    "ist, bevor Sie wieder speichern."));
+            QStringLiteral("Ob %1 beim Speichern, bei dem die Verbindung zum Datenbank-Server "
+                           "abgebrochen war, gespeichert wurde, ist nicht bekannt; der Server "
+                           "kann es nicht mehr sagen. Bitte prüfen Sie im Menü-Management, ob "
+                           "%2 schon gespeichert ist, bevor Sie wieder speichern.")
+                .arg(IsWP() ? QStringLiteral("der Wochenplan") : QStringLiteral("das Menü"),
+                    IsWP() ? QStringLiteral("er") : QStringLiteral("es")));
         return false;
     }
     // Stored: what that save wrote is written once more, as a change of the stored rows.

@@ -339,6 +339,18 @@ qint32 append(LookupCache &c, BLSLookupEntry entry)
     return index;
 }
 
+// The key of text (FoodWordKey; with firstWordOnly its first word only) in a buffer that the
+// next call writes over: look-ups run on one thread, one at a time. Longer than limit when
+// the key is, however long the text.
+QStringView foldedKey(QStringView text, bool firstWordOnly, qsizetype limit)
+{
+    static std::vector<char16_t> buffer;
+    // Room for the limit, a blank and the two characters of the last one written.
+    if (buffer.size() < size_t(limit + 4))
+        buffer.resize(size_t(limit + 4));
+    return QStringView(buffer.data(), WriteFoodWordKey(buffer.data(), text, firstWordOnly, limit));
+}
+
 } // namespace
 
 quint8 TrailingZeroCount(const QString &code)
@@ -364,20 +376,16 @@ qint32 BLSFindByName(dao::Database &db, QStringView text, bool allowLike, bool e
     // No longer text finds anything: a huge text costs no more than the longest key.
     const qsizetype limit = std::max(foods.longestKey, c.longestKey);
     // Most texts an ingredient line is cut into find nothing; their first word tells.
-    static std::vector<char16_t> buffer; // look-ups run on one thread, one at a time
-    // Room for the limit, a blank and the two characters of the last one written.
-    if (buffer.size() < size_t(limit + 4))
-        buffer.resize(size_t(limit + 4));
-    const qsizetype firstLength = WriteFoodWordKey(buffer.data(), text, true, limit);
-    if (firstLength == 0 || firstLength > limit)
+    const QStringView firstWord = foldedKey(text, true, limit);
+    if (firstWord.isEmpty() || firstWord.size() > limit)
         return 0;
-    const WordKey first = WordKey::viewing(QStringView(buffer.data(), firstLength));
+    const WordKey first = WordKey::viewing(firstWord);
     if (!foods.firstWords.contains(first) && !c.searchFirstWords.contains(first))
         return 0;
-    const qsizetype length = WriteFoodWordKey(buffer.data(), text, false, limit);
-    if (length > limit)
+    const QStringView words = foldedKey(text, false, limit);
+    if (words.size() > limit)
         return 0;
-    const WordKey key = WordKey::viewing(QStringView(buffer.data(), length));
+    const WordKey key = WordKey::viewing(words);
     if (const qint32 cached = firstIndex(c, key)) {
         countOne(c.hits);
         return cached;
@@ -420,9 +428,15 @@ qsizetype BLSLongestWord(dao::Database &db, bool englishNames)
     return catalogue(db, englishNames, cache()).longestWord;
 }
 
-bool BLSFirstWordKnown(dao::Database &db, QStringView firstWord, bool englishNames)
+bool BLSFirstWordKnown(dao::Database &db, QStringView text, bool englishNames)
 {
-    return catalogue(db, englishNames, cache()).firstWords.contains(WordKey::viewing(firstWord));
+    LookupCache &c = cache();
+    const Catalogue &foods = catalogue(db, englishNames, c);
+    // No food's or cache entry's word is longer: a huge word costs no more than the longest.
+    const qsizetype limit = std::max(foods.longestWord, c.longestKey);
+    const QStringView first = foldedKey(text, true, limit);
+    return !first.isEmpty() && first.size() <= limit
+        && foods.firstWords.contains(WordKey::viewing(first));
 }
 
 void PrepareBLSLookup(dao::Database &db, bool englishNames)

@@ -40,10 +40,11 @@ struct BLSLookupCounters {
     qint32 Calls = 0;
 };
 BLSLookupCounters BLSLookupStats();
-// False when no lookup of a text whose first word (folded, FoodWords.h) is firstWord can find
-// a food by the foods' names and synonyms or by the name of a cache entry (the whole texts
-// written back into the cache are not asked). Reads the foods on first use.
-bool BLSFirstWordKnown(dao::Database &db, QStringView firstWord, bool englishNames);
+// False when no lookup of a text with the first word of text (folded, FoodWords.h) can find a
+// food by the foods' names and synonyms or by the name of a cache entry (the whole texts
+// written back into the cache are not asked); a word longer than every word of the foods'
+// names and synonyms and of the cache entries is not known. Reads the foods on first use.
+bool BLSFirstWordKnown(dao::Database &db, QStringView text, bool englishNames);
 // The length of the longest word (folded) of the foods' names and synonyms: no longer word can
 // be found. Reads the foods on first use.
 qsizetype BLSLongestWord(dao::Database &db, bool englishNames);

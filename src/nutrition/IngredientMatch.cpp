@@ -329,10 +329,7 @@ public:
             for (const Known &k : m_known)
                 if (k.word.data() == word.data() && k.word.size() == word.size())
                     return k.known;
-        m_folded.resize(FoodWordKeyRoom(word));
-        const qsizetype length = WriteFoodWordKey(m_folded.data(), word, true);
-        const bool known = length > 0
-            && BLSFirstWordKnown(m_db, QStringView(m_folded.data(), length), m_english);
+        const bool known = BLSFirstWordKnown(m_db, word, m_english);
         if (inLine)
             m_known.push_back({word, known});
         return known;
@@ -347,7 +344,6 @@ private:
     const QString &m_line;
     bool m_english;
     QVarLengthArray<Known, 32> m_known;
-    QVarLengthArray<char16_t, 64> m_folded;
 };
 
 // What each cleaned text found (the cache entry, 0 for none), until the lookup cache is next
@@ -433,17 +429,6 @@ qint32 findDried(dao::Database &db, const QString &text, bool strong, bool engli
         false, english);
 }
 
-// Whether some food's name or synonym starts with the first word of text: only then can the
-// text find what the line did not.
-bool firstWordKnown(dao::Database &db, const QString &text, bool english)
-{
-    const qsizetype longest = BLSLongestWord(db, english);
-    QVarLengthArray<char16_t, 64> first(longest + 4); // the limit and what WriteFoodWordKey adds
-    const qsizetype length = WriteFoodWordKey(first.data(), text, true, longest);
-    return length > 0 && length <= longest
-        && BLSFirstWordKnown(db, QStringView(first.data(), length), english);
-}
-
 // The main group of the food key (the code's first letter) of a cache entry's food.
 QChar kindOf(qint32 entry)
 {
@@ -458,19 +443,20 @@ qint32 findByHyphenatedWord(dao::Database &db, const QString &t, bool strong, bo
     const HyphenatedWord h = HyphenatedWordOf(t, BLSLongestWord(db, english));
     if (h.parts.size() < 2)
         return 0;
+    // Each form below is looked up only when some food's name or synonym has its first word.
     qint32 found = 0;
-    if (firstWordKnown(db, h.joined, english)
+    if (BLSFirstWordKnown(db, h.joined, english)
         && (found = findByFragments(db, h.textWith(h.joined), strong, english)) != 0)
         return found;
     // The parts as words name the whole only together: the fragments would try each alone.
-    if (firstWordKnown(db, h.spaced, english)) {
+    if (BLSFirstWordKnown(db, h.spaced, english)) {
         if ((found = BLSFindByName(db, h.textWith(h.spaced), true, english)) != 0)
             return found;
         if ((found = BLSFindByName(db, h.spaced, true, english)) != 0)
             return found;
     }
     const QString &head = h.parts.back();
-    const qint32 headFood = firstWordKnown(db, head, english)
+    const qint32 headFood = BLSFirstWordKnown(db, head, english)
         ? findByFragments(db, h.textWith(head), strong, english)
         : 0;
     bool qualifiersOnly = true;
@@ -489,7 +475,7 @@ qint32 findByHyphenatedWord(dao::Database &db, const QString &t, bool strong, bo
     if (headFood)
         return headFood;
     for (const QString &ending : h.headEndings)
-        if (firstWordKnown(db, ending, english)
+        if (BLSFirstWordKnown(db, ending, english)
             && (found = findByFragments(db, h.textWith(ending), strong, english)) != 0)
             return found;
     return 0;

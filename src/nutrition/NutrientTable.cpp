@@ -234,6 +234,14 @@ QString NutrientTable::MissingMark(const NutrientRow &row)
     return row.Missing > 0 ? QStringLiteral("*%1").arg(row.Missing) : QString();
 }
 
+QString NutrientTable::MissingText(qint32 missing) const
+{
+    return QStringLiteral("Für %1 von %2 %3 fehlt dieser Wert")
+        .arg(missing)
+        .arg(m_foods)
+        .arg(m_foods == 1 ? QStringLiteral("Zutat") : QStringLiteral("Zutaten"));
+}
+
 QStringList NutrientTable::MissingNotes() const
 {
     std::vector<qint32> counts;
@@ -244,11 +252,7 @@ QStringList NutrientTable::MissingNotes() const
     counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
     QStringList notes;
     for (const qint32 n : counts)
-        notes << QStringLiteral("*%1 Für %1 von %2 %3 fehlt dieser Wert: die Summe ist "
-                                "unvollständig.")
-                     .arg(n)
-                     .arg(m_foods)
-                     .arg(m_foods == 1 ? QStringLiteral("Zutat") : QStringLiteral("Zutaten"));
+        notes << QStringLiteral("*%1 %2: die Summe ist unvollständig.").arg(n).arg(MissingText(n));
     return notes;
 }
 

@@ -76,6 +76,8 @@ public:
     // "*1 Für 1 von 3 Zutaten fehlt dieser Wert: die Summe ist unvollständig."; empty when every
     // shown sum is complete.
     QStringList MissingNotes() const;
+    // "Für n von m Zutaten fehlt dieser Wert": what the mark of n missing values stands for.
+    QString MissingText(qint32 missing) const;
     // The foods added (lines with a food).
     qint32 FoodLines() const { return m_foods; }
     // "pro Portion" once a food with a weight was added, else "pro 100g/ml".

@@ -563,6 +563,7 @@ bool RecipeSearch::FindFillRows(ResultRows &rows, bool byTitle)
         return false;
     rows = m_rows.takeFrom(std::min(m_pos, m_rows.size()));
     m_pos = 0;
+    m_listIsCursor = false; // the rows are handed out: a next fill reads them anew
     return true;
 }
 

@@ -30,9 +30,10 @@ namespace {
 
 const QString kIdSet = QStringLiteral("bulk_action_ids");
 
+// Result windows search again when the database changed or may have (an outcome not known).
 void stamp(const BulkResult &result)
 {
-    if (result.ok && result.count > 0)
+    if ((result.ok && result.count > 0) || result.mayHaveChanged)
         programGlobals().LastDataChange = Clock::Now();
 }
 
@@ -57,8 +58,6 @@ Result inTransaction(dao::Database &db, const std::function<void(Result &)> &bod
             QStringLiteral("Die Änderung wurde nicht gespeichert, keine Rezepte wurden verändert."),
             QStringLiteral("Ob die Änderung gespeichert wurde, ist nicht bekannt."));
         result.mayHaveChanged = outcome.mayHaveChanged();
-        if (result.mayHaveChanged)
-            programGlobals().LastDataChange = Clock::Now();
     }
     stamp(result);
     return result;

@@ -75,14 +75,17 @@ void ClShoppingList::SetDB(dao::Database &db)
     m_db = &db;
 }
 
+dao::Database *ClShoppingList::UsedDatabase() const
+{
+    return m_db ? m_db : database::WorkDatabase();
+}
+
 dao::Database &ClShoppingList::db() const
 {
-    if (m_db)
-        return *m_db;
-    dao::Database *work = database::WorkDatabase();
-    if (!work)
+    dao::Database *used = UsedDatabase();
+    if (!used)
         throw dao::Error(3420, QStringLiteral("Es ist keine Datenbank geöffnet."));
-    return *work;
+    return *used;
 }
 
 void ClShoppingList::Void()

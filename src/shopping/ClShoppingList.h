@@ -58,6 +58,9 @@ public:
     void SetDB(dao::Database &db);
     // The database given with SetDB; null for the work database.
     dao::Database *BoundDatabase() const { return m_db; }
+    // The database the list reads and writes: the bound one, else the work database (null when
+    // none is open).
+    dao::Database *UsedDatabase() const;
     void Void();
     bool IsChanged() const { return m_changed; }
     // A list read from elsewhere (the exchange text) is unsaved even without parts.

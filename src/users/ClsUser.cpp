@@ -3,6 +3,7 @@
 #include "common/ErrorHandler.h"
 #include "common/ProgramGlobals.h"
 #include "database/IdMarks.h"
+#include "database/ReplaceGuard.h"
 #include "database/WorkDatabase.h"
 #include "platform/dao/Dao.h"
 #include "users/PasswordHash.h"
@@ -285,17 +286,16 @@ void ClsUser::Save()
         transaction.Commit();
     } catch (...) {
         const quint64 doubt = db.DoubtfulCommit();
+        // Refused or cut, it may have learnt how an earlier write went.
+        learnDoubtfulWrite(db);
         if (doubt != 0 && doubt != doubtBefore) {
             // The server may hold them: the ids stay until the outcome is learnt.
-            learnDoubtfulWrite(db);
             m_doubt = DoubtfulWrite {doubt, written, newIds, 0};
         } else {
             // Nothing was written: the new records get their ids on the next try.
             for (UserRecord &r : m_users)
                 if (newIds.contains(r.ID))
                     r.ID = 0;
-            // Refused, it may have learnt how an earlier write went.
-            learnDoubtfulWrite(db);
         }
         throw;
     }
@@ -421,11 +421,7 @@ void ReleaseUsers()
 qint32 StoredUserCount(const QString &databaseFile)
 {
     auto db = dao::OpenDatabase(databaseFile, false, true);
-    if (!db->TableDefs().find(QStringLiteral("T_USER")))
-        return 0;
-    auto rs = db->OpenRecordset(
-        QStringLiteral("SELECT COUNT(*) FROM T_USER"), dao::dbOpenForwardOnly, dao::dbReadOnly);
-    return rs->Fields(0).Value().toInt();
+    return database::StoredUsers(*db);
 }
 
 } // namespace users

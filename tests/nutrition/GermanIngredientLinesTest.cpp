@@ -530,6 +530,15 @@ protected:
             db->Close();
     }
 
+    // The unit table of the test database, as the program's global units.
+    ClUnit &loadUnits()
+    {
+        auto owned = std::make_unique<ClUnit>();
+        owned->SetDB(*db);
+        SetGlobalUnits(std::move(owned));
+        return *GlobalUnits();
+    }
+
     // Writes a file into the test folder; its path.
     QString write(const QString &name, const QByteArray &content)
     {
@@ -564,10 +573,7 @@ protected:
     // What each line became, in table order.
     std::vector<Outcome> outcomes()
     {
-        auto owned = std::make_unique<ClUnit>();
-        owned->SetDB(*db);
-        SetGlobalUnits(std::move(owned));
-        ClUnit &units = *GlobalUnits();
+        ClUnit &units = loadUnits();
         const nutrition::BaseUnits base = nutrition::BaseUnitsOf(units);
         std::vector<Outcome> out;
         auto rs = db->OpenRecordset(
@@ -698,10 +704,7 @@ TEST_F(GermanIngredientLines, EveryPackWordOfTheListWeighsEveryFoodOfItsClass)
         = database::FoodExtrasRows(database::ShippedFoodExtras().classWeights,
             {QStringLiteral("class"), QStringLiteral("measure"), QStringLiteral("grams")});
     ASSERT_FALSE(rows.isEmpty());
-    auto owned = std::make_unique<ClUnit>();
-    owned->SetDB(*db);
-    SetGlobalUnits(std::move(owned));
-    ClUnit &units = *GlobalUnits();
+    ClUnit &units = loadUnits();
     const nutrition::BaseUnits base = nutrition::BaseUnitsOf(units);
     QSet<QString> listed;
     for (const QStringList &row : rows)
@@ -759,10 +762,7 @@ TEST_F(GermanIngredientLines, EveryHeapedSpoonOfTheListWeighsItsFigure)
     const QList<QStringList> rows
         = database::FoodExtrasRows(database::ShippedFoodExtras().measureWeights,
             {QStringLiteral("SBLS"), QStringLiteral("measure"), QStringLiteral("grams")});
-    auto owned = std::make_unique<ClUnit>();
-    owned->SetDB(*db);
-    SetGlobalUnits(std::move(owned));
-    ClUnit &units = *GlobalUnits();
+    ClUnit &units = loadUnits();
     const nutrition::BaseUnits base = nutrition::BaseUnitsOf(units);
     int heaped = 0;
     for (const QStringList &row : rows) {

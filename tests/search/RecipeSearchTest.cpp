@@ -283,6 +283,12 @@ TEST_F(RecipeSearchTest, FillRowsComeInTheOrderAskedFor)
                 for (size_t i = 0; i < rows.size(); ++i)
                     ids.append(rows.rows[i].id);
                 EXPECT_EQ(ids, expected);
+                // Filled again (the rows the criteria read were handed out): the same rows.
+                ASSERT_TRUE(s.FindFillRows(rows, fillByTitle));
+                ids.clear();
+                for (size_t i = 0; i < rows.size(); ++i)
+                    ids.append(rows.rows[i].id);
+                EXPECT_EQ(ids, expected);
             }
         }
     }

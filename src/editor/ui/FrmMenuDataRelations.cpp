@@ -1,5 +1,6 @@
 // The recipe window's copies, parent and child recipes, relations tree and where-used list.
 #include "editor/ui/FrmMenuData.h"
+#include "editor/ui/FrmMenuDataInternal.h"
 #include "editor/ui/ParentRecipeMenu.h"
 
 #include "common/IdLists.h"
@@ -9,7 +10,6 @@
 #include "common/TextHelpers.h"
 #include "common/ui/FillSinkWidgets.h"
 #include "common/ui/RecipeWindows.h"
-#include "database/WorkDatabase.h"
 #include "platform/clock/Clock.h"
 #include "platform/dao/Dao.h"
 #include "platform/interaction/Interaction.h"
@@ -22,17 +22,9 @@
 #include <QMenu>
 
 using namespace interaction;
+using namespace editor::ui::recipewindow;
 
 namespace editor::ui {
-
-namespace {
-
-dao::Database *workDb()
-{
-    return database::WorkDatabase();
-}
-
-} // namespace
 
 void FrmMenuData::SetForceCopyMode()
 {

@@ -641,10 +641,10 @@ bool FrmMenuDetail::save()
     // A COMMIT whose answer was lost may have stored the menu: never told as not saved then.
     const bool earlierInDoubt = m_menu->SaveNotKnown();
     const WriteOutcome outcome(m_menu->DB());
-    const auto tellNotKnown = [&](const QString &reason) {
+    const auto tellNotKnown = [&](const auto &failure) {
         const QString notKnown
             = QStringLiteral("Ob das Menü gespeichert wurde, ist nicht bekannt.");
-        MsgBox(outcome.text(reason,
+        MsgBox(outcome.text(failure,
                    m_menu->SaveNotKnown() ? notKnown
                                           : QStringLiteral("Das Menü wurde nicht gespeichert."),
                    notKnown),
@@ -676,8 +676,7 @@ bool FrmMenuDetail::save()
             const ErrorInfo error {
                 m_menu->LastError(), m_menu->LastErrorText(), QStringLiteral("FrmMenuDetail.Save")};
             if (earlierInDoubt || m_menu->SaveNotKnown() || outcome.notKnown()) {
-                WriteErrorLog(error);
-                tellNotKnown(error.description);
+                tellNotKnown(error);
             } else {
                 HandleError(error, false);
             }

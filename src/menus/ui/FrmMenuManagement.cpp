@@ -629,10 +629,9 @@ void FrmMenuManagement::cmdDel_Click(int index)
     const WriteOutcome outcome(db());
     if (!record.Delete()) {
         // The error number goes to the log, not to the user.
-        WriteErrorLog(ErrorInfo {record.LastError(), record.LastErrorText(),
-            QStringLiteral("FrmMenuManagement.cmdDel_Click")});
         const bool plan = index != 0;
-        MsgBox(outcome.text(record.LastErrorText(),
+        MsgBox(outcome.text(ErrorInfo {record.LastError(), record.LastErrorText(),
+                                QStringLiteral("FrmMenuManagement.cmdDel_Click")},
                    (plan ? QStringLiteral("Der Wochenplan \"%1\" wurde nicht gelöscht.")
                          : QStringLiteral("Das Menü \"%1\" wurde nicht gelöscht."))
                        .arg(caption),

@@ -81,9 +81,7 @@ bool FrmNaehrdata::ShowItems()
             m_table.ValueText(rows[i]) + (mark.isEmpty() ? QString() : u' ' + mark));
         value->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         if (!mark.isEmpty())
-            value->setToolTip(QStringLiteral("Für %1 von %2 Zutaten fehlt dieser Wert.")
-                                  .arg(rows[i].Missing)
-                                  .arg(m_table.FoodLines()));
+            value->setToolTip(m_table.MissingText(rows[i].Missing) + u'.');
         grid->setItem(r, 2, value);
     }
     // The grid's first cell is a group's name: the focus starts on the first nutrient.

@@ -476,7 +476,7 @@ QString FrmEinkaufsliste::listEntryText() const
 
 bool FrmEinkaufsliste::saveList()
 {
-    const WriteOutcome outcome(listDatabase());
+    const WriteOutcome outcome(m_list->UsedDatabase());
     try {
         return m_list->Save() > 0;
     } catch (const dao::Error &e) {
@@ -487,11 +487,6 @@ bool FrmEinkaufsliste::saveList()
             vbCritical);
         return false;
     }
-}
-
-dao::Database *FrmEinkaufsliste::listDatabase() const
-{
-    return m_list->BoundDatabase() ? m_list->BoundDatabase() : database::WorkDatabase();
 }
 
 bool FrmEinkaufsliste::cmdApply_Click()
@@ -585,7 +580,7 @@ void FrmEinkaufsliste::cmdDelSavedList_Click()
         return;
     const qint32 id = m_list->id();
     bool deleted = false;
-    const WriteOutcome outcome(listDatabase());
+    const WriteOutcome outcome(m_list->UsedDatabase());
     try {
         deleted = m_list->Delete();
     } catch (const dao::Error &e) {

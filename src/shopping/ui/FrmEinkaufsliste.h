@@ -110,8 +110,6 @@ private:
     void reportLeftover(const Leftover &leftover);
     void selectListEntry(qint32 listId);
     bool saveList();
-    // The database the list is stored in (null: none open).
-    dao::Database *listDatabase() const;
     QString listEntryText() const;
     SortOrder sortOrder() const;
 

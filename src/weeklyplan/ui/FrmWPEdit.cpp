@@ -1214,8 +1214,9 @@ bool FrmWPEdit::savePlan()
             const QString notKnown
                 = QStringLiteral("Ob der Wochenplan gespeichert wurde, ist nicht bekannt.");
             // Refused while an earlier save is still in doubt: that one may have stored it.
-            text = outcome.text(
-                m_plan->LastErrorText(), m_plan->SaveNotKnown() ? notKnown : notDone, notKnown);
+            text = outcome.text(ErrorInfo {m_plan->LastError(), m_plan->LastErrorText(),
+                                    QStringLiteral("FrmWPEdit.Save")},
+                m_plan->SaveNotKnown() ? notKnown : notDone, notKnown);
         }
         text += QStringLiteral("\r\n\r\nAlle Eingaben bleiben im Fenster erhalten.");
         MsgBox(text, vbExclamation);

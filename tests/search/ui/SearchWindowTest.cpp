@@ -340,12 +340,11 @@ TEST_F(SearchWindow, ASearchStartedBeforeTheCountRunsOnce)
     for (const bool byEnter : {true, false}) {
         w->ui->TabMode->setCurrentIndex(0);
         w->ClearSearch();
-        w->ui->tbSearchtext->setText(QStringLiteral("äPFEL"));
-        emit w->ui->tbSearchtext->textEdited(w->ui->tbSearchtext->text());
+        testing_support::typeText(w->ui->tbSearchtext, QStringLiteral("äPFEL"));
         ASSERT_TRUE(w->LiveCountPending());
         runs = 0;
         if (byEnter)
-            emit w->ui->tbSearchtext->returnPressed();
+            testing_support::pressKey(w->ui->tbSearchtext, Qt::Key_Return);
         else
             w->ui->cmdSearch->click();
         EXPECT_EQ(listed(*w), (QList<qint32> {8, 10})) << byEnter;

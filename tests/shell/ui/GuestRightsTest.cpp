@@ -942,7 +942,7 @@ TEST_F(GuestRights, TheProgramArchivesStayWhole)
         EXPECT_FALSE(child<QPushButton>(window, "cmdDel")->isEnabled());
         EXPECT_FALSE(child<QPushButton>(window, "cmdNew")->isEnabled());
         EXPECT_EQ(child<QPushButton>(window, "cmdDel")->toolTip(), programText);
-        // The handlers, as a key would reach them.
+        // The handlers reached directly (no key reaches them): they refuse on their own.
         user.answer(vbOK);
         window->cmdDel_Click();
         EXPECT_EQ(user.last().text, programText);

@@ -178,11 +178,12 @@ protected:
         }
         const int row = list->resultModel().rowOfKey(QStringLiteral("R%1").arg(id));
         EXPECT_GE(row, 0) << id;
-        QItemSelectionModel *selection = list->ui->lbrez->selectionModel();
-        selection->clearSelection();
-        selection->setCurrentIndex(list->resultModel().index(row, 0),
-            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        list->lbrez_ItemClick(row);
+        // Clicked where the row shows.
+        const QModelIndex at = list->resultModel().index(row, 0);
+        list->ui->lbrez->scrollTo(at);
+        testing_support::clickAt(
+            list->ui->lbrez->viewport(), list->ui->lbrez->visualRect(at).center());
+        // The check also marks the recipe for the commands on marked recipes.
         EXPECT_EQ(list->GetMarkedRecipeIDs(), QString::number(id));
         return *list;
     }
@@ -280,7 +281,7 @@ TEST_F(WriteOutcomeOnServer, ACommandCutAfterTheServerCommittedIsToldAsNotKnownA
             [this](ScriptedAnswerer &user) {
                 FrmSearchandDisplay &bin = listAndMark(7, clBook::kRecycleBin);
                 user.answer(vbYes).answer(vbOK);
-                bin.cmdNewFullEdit_Click(0);
+                bin.ui->cmdNewFullEdit_0->click();
             },
             QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE ID=7 AND FlagDeleted=0"), 0, 1,
             QStringLiteral("konnten nicht aus dem Papierkorb geholt werden")},
@@ -290,7 +291,7 @@ TEST_F(WriteOutcomeOnServer, ACommandCutAfterTheServerCommittedIsToldAsNotKnownA
                     shopping = new FrmEinkaufsliste;
                     auto *names = shopping->findChild<QComboBox *>(QStringLiteral("lbListname"));
                     names->setCurrentIndex(names->findData(1));
-                    shopping->lbListname_Click();
+                    emit names->activated(names->currentIndex());
                 }
                 user.answer(vbYes).answer(vbOK);
                 shopping->findChild<QPushButton *>(QStringLiteral("cmdDelSavedList"))->click();
